@@ -1,0 +1,56 @@
+// The narrow interface between the framework (application, forms, timers, screen) and whatever
+// really shows the window: SDL2 for the program, a queue-fed headless stand-in for tests and tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+// What the window should look like when it is shown, taken from the form's settings.
+struct TWindowSpec {
+    std::string caption;
+    TFormBorderStyle borderStyle = bsSizeable;
+    TWindowState windowState = wsNormal;
+    TColor color = clBtnFace;
+    int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
+    // 32 x 32 icon as 0xAARRGGBB pixels, row by row; null for none.
+    const std::uint32_t* icon = nullptr;
+};
+
+struct TBackendEvent {
+    enum Kind {
+        Tick,         // the timer is due
+        KeyDown,      // key: virtual-key code; shift: modifiers
+        MouseMove,    // x, y in client coordinates; shift: buttons and modifiers
+        CloseRequest, // the window manager, a signal or the end of a script asks the window to close
+        Fatal,        // the display is gone: message says why; the program must end with an error
+    };
+    Kind kind = Tick;
+    WORD key = 0;
+    int x = 0, y = 0;
+    TShiftState shift;
+    std::string message;
+};
+
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+    // Connects to the display. Throws Exception with a one-line reason when there is none.
+    virtual void Start() = 0;
+    // Size in pixels of the display the window is (or will be) on.
+    virtual int ScreenWidth() = 0;
+    virtual int ScreenHeight() = 0;
+    // Creates and shows the window; afterwards WindowSurface() holds its client pixels.
+    virtual void ShowWindow(const TWindowSpec& spec) = 0;
+    virtual TSurface WindowSurface() = 0;
+    // Blocks until something happens. A tick is only due while timerEnabled; ticks come no faster
+    // than every intervalMs milliseconds nor faster than the display refreshes.
+    virtual TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) = 0;
+    // Puts the window surface on the screen after a tick drew on it.
+    virtual void Present() = 0;
+    virtual void HideWindow() = 0;
+    // Shows an error message to the user.
+    virtual void ShowMessage(const std::string& message) = 0;
+};

@@ -1,0 +1,59 @@
+// A backend with no window: the screen size is given, events and ticks come from a queue, and the
+// window's pixels (the last composed frame) can be read back. Tests and the replay tool use it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+
+class THeadlessBackend : public TBackend {
+public:
+    THeadlessBackend(int screenWidth, int screenHeight);
+
+    // Queue input; the loop takes it in order. When the queue runs dry the window is asked to close.
+    void QueueTick(long count = 1);
+    void QueueKey(WORD key, TShiftState shift = TShiftState());
+    void QueueMouseMove(int x, int y, TShiftState shift = TShiftState());
+    void QueueClose();
+    void QueueFatal(const std::string& message);
+
+    // Called before each tick is dispatched (also when the timer is off); frame counts from 1.
+    std::function<void(long frame)> BeforeTick;
+    // Called after each tick was dispatched and presented.
+    std::function<void(long frame)> AfterTick;
+
+    long TicksDelivered() const { return ticks_; }
+    bool WindowShown() const { return shown_; }
+    const TWindowSpec& ShownSpec() const { return spec_; }
+    const std::vector<std::uint32_t>& WindowPixels() const { return window_; }
+    const std::vector<std::string>& Messages() const { return messages_; }
+    int PresentCount() const { return presents_; }
+
+    void Start() override;
+    int ScreenWidth() override { return width_; }
+    int ScreenHeight() override { return height_; }
+    void ShowWindow(const TWindowSpec& spec) override;
+    TSurface WindowSurface() override;
+    TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override;
+    void Present() override;
+    void HideWindow() override { shown_ = false; }
+    void ShowMessage(const std::string& message) override { messages_.push_back(message); }
+
+private:
+    struct Item {
+        TBackendEvent event;
+        long repeat;
+    };
+    int width_, height_;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    std::deque<Item> queue_;
+    std::vector<std::uint32_t> window_;
+    std::vector<std::string> messages_;
+    TWindowSpec spec_;
+    bool shown_ = false;
+    long ticks_ = 0;
+    int presents_ = 0;
+};
