@@ -1,0 +1,91 @@
+// The form's resource: the window's settings, its event bindings and its icon.
+#include "app/Unit1.h"
+
+namespace {
+
+// 32 x 32, 16 colours: the circles of the cube and the icosahedron on a black disc.
+const char* const iconRows[32] = {
+    "              kkkk              ",
+    "          kkkkkkkkkkkk          ",
+    "        kkkwkkkokkkkwkkk        ",
+    "       kkkkwkkkokkkbbbwkk       ",
+    "     kkkkkkwkkkkokbbkkwkkkk     ",
+    "    kkokkkkwkkkkobbkkkwwkkkk    ",
+    "    koobbbbbbbbbobwwwwwwwkkk    ",
+    "   kbobbkkkwkkwwoobbkkkwwwwbk   ",
+    "  kkbobbkkkwwwwbbokbbkkwkkbbkk  ",
+    "  kbbokbbkkwwkbbkokkbbkwkkbkwk  ",
+    " kkbkokkbbwwwkbkkokkkbbwkbbkkkk ",
+    " kbkkookkbbkwbbkkokkkkbbbbkkkkk ",
+    " kkkkkokwwbbbbkkoooooooookkkkkk ",
+    " kwkkkokwkkkoooooookkkbboooookk ",
+    "kkwwwkoowoooobbkkkokkbbwbkkkookk",
+    "kkkkwwwoookkbwbbkkokbbkwbkkkkkkk",
+    "kkkkkoooowwwbwwbbbobbkwwbbkkkwkk",
+    "kkkkookwokkwbwwwwbobwwwwwbwwwwkk",
+    " kkookkwookbbkwbboobkwwkkbkkkkk ",
+    " kookkkwkoobkbbbkokbbwkkkbkkkok ",
+    " kokkkkwkkooobkwwokkbbbkkbkkook ",
+    " kkkkkbbbbbbookkwokwwkbbbboookk ",
+    "  kbbbbwkkkbkooooowwkkkboookkk  ",
+    "  kkkkkwkkkbkkkkooooooooobbkkk  ",
+    "   kwwkwwkkbbwwwoowkkkkbbkbbk   ",
+    "    kwwwwwwwbwkkokwwkkkbkkkk    ",
+    "    kkkkwwkkbkkkokkwwkbbkkkk    ",
+    "     kkkkwkkbkkkokkkwbbkkkk     ",
+    "       kkwwkbbkookkkbbwkk       ",
+    "        kkkwkbkokkkbbkkk        ",
+    "          kkkkkkkkkkkk          ",
+    "              kkkk              ",
+};
+
+std::uint32_t iconColour(char c) {
+    switch (c) {
+    case 'k': return 0xFF000000u;
+    case 'w': return 0xFFFFFFFFu;
+    case 'b': return 0xFF0000FFu;
+    case 'o': return 0xFFFF7700u;
+    case 'g': return 0xFF00FF00u;
+    case 'a': return 0xFF00FFFFu;
+    default: return 0x00000000u; // transparent
+    }
+}
+
+struct IconPixels {
+    std::uint32_t pixels[32 * 32];
+    IconPixels() {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) pixels[y * 32 + x] = iconColour(iconRows[y][x]);
+    }
+};
+
+const IconPixels& icon() {
+    static const IconPixels pixels;
+    return pixels;
+}
+
+} // namespace
+
+const std::uint32_t* QuorvelantisIcon() { return icon().pixels; }
+
+const TFormResource TfResource = {
+    bsNone,          // BorderStyle
+    wsMaximized,     // WindowState
+    "Quorvelantis",  // Caption
+    clBtnFace,       // Color
+    57, 287,         // Left, Top
+    688, 445,        // ClientWidth, ClientHeight
+    nullptr,         // Icon: set in LoadResource, once the pixels exist
+};
+
+void Tf::LoadResource() {
+    ApplyResource(TfResource);
+    Icon = QuorvelantisIcon();
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
+    OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) { FormMouseMove(sender, shift, x, y); };
+    tAni = new TTimer(this);
+    tAni->SetEnabled(false);
+    tAni->SetInterval(1);
+    tAni->OnTimer = [this](TObject* sender) { tAniTimer(sender); };
+}

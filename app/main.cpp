@@ -1,0 +1,8 @@
+// Runs the program on a real window.
+#include "app/Unit1.h"
+#include "platform/SdlBackend.h"
+
+int main() {
+    auto backend = MakeSdlBackend();
+    return RunProgram(*backend, QuorvelantisMain);
+}
