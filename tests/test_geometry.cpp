@@ -200,10 +200,19 @@ TEST(ViewMetrics, ScreensAndZooms) {
         // arcReach is the integer square root of 2 * halfDiagonal^2.
         EXPECT_LE(static_cast<long>(arcReach) * arcReach, 2L * halfDiagonal * halfDiagonal);
         EXPECT_GT(static_cast<long>(arcReach + 1) * (arcReach + 1), 2L * halfDiagonal * halfDiagonal);
-        if (c.inset != 0.0f) EXPECT_EQ(bitsOf(bezierInset), bitsOf(c.inset));
-        if (c.handle != 0.0f) EXPECT_EQ(bitsOf(bezierHandle), bitsOf(c.handle));
-        if (c.circleMinZ != 0.0f) EXPECT_EQ(bitsOf(circleMinZ), bitsOf(c.circleMinZ));
-        if (c.arcMinZ != 0.0f) EXPECT_EQ(bitsOf(arcMinZ), bitsOf(c.arcMinZ));
+        // A zero in the table means the example gives no figure for it.
+        if (c.inset != 0.0f) {
+            EXPECT_EQ(bitsOf(bezierInset), bitsOf(c.inset));
+        }
+        if (c.handle != 0.0f) {
+            EXPECT_EQ(bitsOf(bezierHandle), bitsOf(c.handle));
+        }
+        if (c.circleMinZ != 0.0f) {
+            EXPECT_EQ(bitsOf(circleMinZ), bitsOf(c.circleMinZ));
+        }
+        if (c.arcMinZ != 0.0f) {
+            EXPECT_EQ(bitsOf(arcMinZ), bitsOf(c.arcMinZ));
+        }
         EXPECT_LE(arcMinZ, circleMinZ);
         EXPECT_GT(arcMinZ, 0.0f);
         EXPECT_LT(circleMinZ, 1.0f);

@@ -1,0 +1,130 @@
+// The three ways of drawing a great circle, checked call for call against worked examples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestSupport.h"
+#include "circles/Bezier.h"
+#include "circles/Drawing.h"
+#include "circles/Families.h"
+#include "geometry/ViewMetrics.h"
+
+namespace {
+
+class Drawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        constructFamilies();
+        setView(1024, 768, 50);
+        bitmap.SetWidth(1024);
+        bitmap.SetHeight(768);
+        bitmap.Canvas->SetObserver(&recorder);
+        backBuffer = &bitmap;
+    }
+    void TearDown() override {
+        backBuffer = nullptr;
+        destroyFamilies();
+        resetProgramStartValues();
+    }
+    // Draws one axis as the only member of family 0 and returns the calls after the pen.
+    std::vector<std::string> drawOne(Vector3 axis, Vector3* stored = nullptr) {
+        recorder.calls.clear();
+        families[0].count = 1;
+        families[0].axes[0] = axis;
+        drawFamily(families[0]);
+        if (stored) *stored = families[0].axes[0];
+        return std::vector<std::string>(recorder.calls.begin() + 1, recorder.calls.end());
+    }
+    TBitmap bitmap;
+    CallRecorder recorder;
+};
+
+TEST_F(Drawing, WorkedExamplesOfEachRegime) {
+    struct Case {
+        int zoom;
+        Vector3 axis;
+        const char* call;
+    };
+    const Case cases[] = {
+        {50, {0, 0, 1}, "ellipse 412 284 612 484"},
+        {50, {0, 0, -1}, "ellipse 412 284 612 484"},
+        {50, {0, -0.96f, 0.28f}, "ellipse 156 -314 868 398"},
+        {50, {0, -0.99f, 0.14f}, "arc -202 -1037 1226 391 -202 -323 1226 -323"},
+        {10, {0.99869186f, 0, 0.05113302f}, "arc 512 -6 1292 774 902 -6 902 774"},
+        {50, {1, 0, 0}, "polybezier 512 -256 512 98 512 670 512 1024"},
+        {409, {1, 0, 0}, "polybezier 512 -256 512 98 512 670 512 1024"},
+        {50, {0, 1, 0}, "polybezier 1152 384 798 384 226 384 -128 384"},
+        {50, {0.8f, 0.59f, 0.1f}, "polybezier 1076 6 614 106 276 565 317 1035"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        scale = c.zoom;
+        updateLimits();
+        EXPECT_EQ(drawOne(c.axis), std::vector<std::string>{c.call});
+    }
+}
+
+TEST_F(Drawing, BezierIntermediatesAndScratchPoints) {
+    Vector3 axis(0.8f, 0.59f, 0.1f);
+    drawBezierCircle(axis);
+    const int expected[4][2] = {{1076, 6}, {614, 106}, {276, 565}, {317, 1035}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bezierPts[i].X, expected[i][0]);
+        EXPECT_EQ(bezierPts[i].Y, expected[i][1]);
+    }
+    // Same globals, same axis: the same four points, and the axis is left alone.
+    drawBezierCircle(axis);
+    EXPECT_EQ(recorder.calls[0], recorder.calls[1]);
+    EXPECT_EQ(bitsOf(axis.x), bitsOf(0.8f));
+
+    TPoint p(100, 0);
+    rotatePoint(p, Vector3(0, 1, 0));
+    EXPECT_EQ(p.X, 0);
+    EXPECT_EQ(p.Y, 100);
+}
+
+TEST_F(Drawing, ThresholdBoundariesCompareStrictly) {
+    Vector3 stored;
+    // z exactly circleMinZ: a half circle; exactly arcMinZ: a Bezier curve.
+    EXPECT_EQ(drawOne(Vector3(0, -std::sqrt(1 - circleMinZ * circleMinZ), circleMinZ))[0].substr(0, 3), "arc");
+    EXPECT_EQ(drawOne(Vector3(0, -std::sqrt(1 - arcMinZ * arcMinZ), arcMinZ))[0].substr(0, 10), "polybezier");
+    // z of 0 or -0 is not negated and is drawn as a straight line through the centre.
+    EXPECT_EQ(drawOne(Vector3(1, 0, 0.0f), &stored)[0], "polybezier 512 -256 512 98 512 670 512 1024");
+    EXPECT_EQ(bitsOf(stored.x), bitsOf(1.0f));
+    EXPECT_EQ(drawOne(Vector3(1, 0, -0.0f), &stored)[0], "polybezier 512 -256 512 98 512 670 512 1024");
+    EXPECT_EQ(bitsOf(stored.z), 0x80000000u);
+    // A negative z is turned over in the family itself, for good.
+    drawOne(Vector3(0.6f, 0, -0.8f), &stored);
+    EXPECT_EQ(bitsOf(stored.x), bitsOf(-0.6f));
+    EXPECT_EQ(bitsOf(stored.z), bitsOf(0.8f));
+}
+
+TEST_F(Drawing, PenPerFamilyEmptyAndHiddenFamilies) {
+    buildFamilies();
+    families[1].count = 0;
+    families[3].visible = false;
+    recorder.calls.clear();
+    drawAll();
+    std::vector<std::string> pens;
+    size_t lime = 0;
+    for (const std::string& c : recorder.calls) {
+        if (c.rfind("pen", 0) == 0) {
+            pens.push_back(c);
+        } else if (!pens.empty() && pens.back() == "pen 0000FF00") {
+            ++lime;
+        }
+    }
+    // The empty family still sets its pen; the hidden one is skipped entirely.
+    EXPECT_EQ(pens, (std::vector<std::string>{"pen 00FFFFFF", "pen 00FF0000", "pen 000077FF", "pen 00FFFF00"}));
+    EXPECT_EQ(lime, 0u);
+    EXPECT_EQ(recorder.calls.size(), 4u + 9 + 0 + 15 + 10);
+}
+
+TEST_F(Drawing, EveryDrawnAxisEndsInTheUpperHemisphere) {
+    buildFamilies();
+    drawAll();
+    for (int i = 0; i < familyCount; ++i)
+        for (int j = 0; j < families[i].count; ++j) EXPECT_GE(families[i].axes[j].z, 0.0f) << i << " " << j;
+}
+
+} // namespace
