@@ -126,8 +126,29 @@ void buildFamilies() {
     buildDodecaVertices(families[4]);
 }
 
+namespace {
+
+// Turning rounds every axis to floats once per frame, and the rounding errors compound: after a day
+// at 60 frames a second the lengths are several percent off, and after weeks they under- or
+// overflow. An axis that has left this band around unit length is put back on the sphere. The band
+// is wide enough that an ordinary run never reaches it and so keeps the plain arithmetic bit for bit;
+// normalising is symmetric in sign, so shared axes stay identical or exact opposites.
+constexpr Extended lengthBand = 1e-5L;
+constexpr Extended lowSquare = (1 - lengthBand) * (1 - lengthBand);
+constexpr Extended highSquare = (1 + lengthBand) * (1 + lengthBand);
+
+void keepOnSphere(Vector3& a) {
+    const Extended square = (Extended(a.x) * a.x + Extended(a.y) * a.y) + Extended(a.z) * a.z;
+    if (square < lowSquare || square > highSquare) normalize(a);
+}
+
+} // namespace
+
 void spinFamily(Semej& family) {
-    for (int i = 0; i < family.count; ++i) transform(family.axes[i], spin);
+    for (int i = 0; i < family.count; ++i) {
+        transform(family.axes[i], spin);
+        keepOnSphere(family.axes[i]);
+    }
 }
 
 void spinAll() {

@@ -1,0 +1,80 @@
+// Long runs: turning for days keeps every axis on the unit sphere, while a run that stays near unit
+// length follows the plain arithmetic bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "TestSupport.h"
+#include "circles/Families.h"
+
+namespace {
+
+// The turn the pointer sets at offset (dx, dy) from the screen centre.
+Matrix4 turnFor(int dx, int dy) {
+    const float angle = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)) * 0.0005);
+    Vector3 axis(static_cast<float>(dy), static_cast<float>(-dx), 0.0f);
+    normalize(axis);
+    return rotationAbout(axis, angle);
+}
+
+double worstLengthError() {
+    double worst = 0;
+    for (int i = 0; i < familyCount; ++i)
+        for (int j = 0; j < families[i].count; ++j)
+            worst = std::max(worst, std::fabs(static_cast<double>(length(families[i].axes[j])) - 1.0));
+    return worst;
+}
+
+class LongRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        constructFamilies();
+        buildFamilies();
+    }
+    void TearDown() override { destroyFamilies(); }
+};
+
+TEST_F(LongRun, TenMillionFramesStayOnTheSphere) {
+    const int offsets[][2] = {{100, 0}, {37, -250}, {-600, 410}};
+    for (const auto& o : offsets) {
+        buildFamilies();
+        spin = turnFor(o[0], o[1]);
+        for (long frame = 0; frame < 10000000; ++frame) spinAll();
+        const double worst = worstLengthError();
+        std::printf("offset (%d, %d): largest axis-length error after 10,000,000 frames %.3g\n", o[0], o[1], worst);
+        EXPECT_LT(worst, 1e-4);
+        for (int j = 0; j < 4; ++j) {
+            const Vector3& a = families[1].axes[j];
+            const Vector3& b = families[4].axes[6 + j];
+            EXPECT_EQ(bitsOf(a.x), bitsOf(b.x));
+            EXPECT_EQ(bitsOf(a.y), bitsOf(b.y));
+            EXPECT_EQ(bitsOf(a.z), bitsOf(b.z));
+        }
+    }
+}
+
+TEST_F(LongRun, RunsInsideTheBandFollowThePlainArithmetic) {
+    spin = turnFor(180, -75);
+    Vector3 plain[familyCount][15];
+    for (int i = 0; i < familyCount; ++i)
+        for (int j = 0; j < families[i].count; ++j) plain[i][j] = families[i].axes[j];
+    double worst = 0;
+    for (long frame = 0; frame < 1000; ++frame) {
+        spinAll();
+        for (int i = 0; i < familyCount; ++i)
+            for (int j = 0; j < families[i].count; ++j) {
+                transform(plain[i][j], spin);
+                worst = std::max(worst, std::fabs(static_cast<double>(length(plain[i][j])) - 1.0));
+            }
+    }
+    ASSERT_LT(worst, 1e-5); // the band was never left
+    for (int i = 0; i < familyCount; ++i)
+        for (int j = 0; j < families[i].count; ++j) {
+            EXPECT_EQ(bitsOf(families[i].axes[j].x), bitsOf(plain[i][j].x));
+            EXPECT_EQ(bitsOf(families[i].axes[j].y), bitsOf(plain[i][j].y));
+            EXPECT_EQ(bitsOf(families[i].axes[j].z), bitsOf(plain[i][j].z));
+        }
+}
+
+} // namespace
