@@ -81,7 +81,8 @@ TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
     const auto& px = backend.WindowPixels();
     ASSERT_EQ(px.size(), 800u * 600u);
     EXPECT_EQ(px[0], 0u);
-    EXPECT_EQ(px[300 * 800 + 300], ColorToPixel(30719)); // leftmost point of the equator's image
+    // The equator's image at 45 degrees up and left of its centre, where no other circle crosses it.
+    EXPECT_EQ(px[229 * 800 + 329], ColorToPixel(30719));
     // Closing released the drawing resources.
     EXPECT_EQ(backBuffer, nullptr);
     EXPECT_EQ(blackBrush, nullptr);

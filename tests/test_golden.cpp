@@ -102,6 +102,10 @@ FinalState drawCirclesOfLastFrame(const Script& script) {
         single.SetWidth(state.width);
         single.SetHeight(state.height);
         backBuffer = &single;
+        // The outline alone, as the program draws it: the frame's clear brush.
+        TBrush clear;
+        clear.Style = bsClear;
+        single.Canvas->Brush = &clear;
         Semej one;
         for (int i = 0; i < familyCount; ++i) {
             if (!families[i].visible) continue;
@@ -159,6 +163,13 @@ TrueImage trueImage(const Vector3& a, int zoom, int cx, int cy) {
     return t;
 }
 
+// How far a whole or half circle's pixels may lie from the true image. The drawing arithmetic
+// truncates the projected centre and the projected point on the circle toward zero and then the
+// radius, so the circle it asks the canvas for may sit up to 1.4 px off centre with a radius up to
+// 3.9 px short; the canvas then draws within half a pixel of that circle. 5 px still fails any
+// wrong sign, scale, centre or half, whose errors run to tens of pixels.
+constexpr double kWholeTolerance = 5.0;
+
 TEST_P(Golden, CirclesLieOnTheirTrueImages) {
     const std::string name = GetParam();
     const FinalState state = drawCirclesOfLastFrame(loadScript(name));
@@ -178,7 +189,7 @@ TEST_P(Golden, CirclesLieOnTheirTrueImages) {
             EXPECT_LE(worst, 0.01 * H) << "Bezier curve of axis z " << z;
         } else {
             worstWhole = std::max(worstWhole, worst);
-            EXPECT_LE(worst, 1.5) << (half ? "half circle" : "circle") << " of axis z " << z;
+            EXPECT_LE(worst, kWholeTolerance) << (half ? "half circle" : "circle") << " of axis z " << z;
         }
 
         // Coverage: the whole image on screen (a circle), the half facing the screen centre (a half
@@ -218,7 +229,9 @@ TEST_P(Golden, CirclesLieOnTheirTrueImages) {
                     const double uy = -ny * std::cos(ang) + ty * std::sin(ang);
                     px = cx + t.ox + t.radius * ux, py = cy + t.oy + t.radius * uy;
                 }
-                if (onScreen(px, py)) EXPECT_TRUE(litNear(px, py, int(std::ceil(0.01 * H)))) << "gap near " << px << "," << py;
+                if (onScreen(px, py)) {
+                    EXPECT_TRUE(litNear(px, py, int(std::ceil(0.01 * H)))) << "gap near " << px << "," << py;
+                }
             }
         } else {
             const double d = std::hypot(t.ox, t.oy);
@@ -230,9 +243,12 @@ TEST_P(Golden, CirclesLieOnTheirTrueImages) {
                 if (!onScreen(px, py)) continue;
                 // Cosine of the angle between this point's radius and the direction to the centre.
                 const double facing = d == 0 ? 1.0 : -(ux * t.ox + uy * t.oy) / d;
-                if (!half || facing > 0.02) {
-                    EXPECT_TRUE(litNear(px, py, 1)) << "gap near " << px << "," << py;
-                } else if (facing < -0.02) {
+                const int reach = int(std::ceil(kWholeTolerance));
+                // Near the ends of a half circle the truncations may move its ends by a few pixels.
+                const double margin = (reach + 1) / t.radius;
+                if (!half || facing > margin) {
+                    EXPECT_TRUE(litNear(px, py, reach)) << "gap near " << px << "," << py;
+                } else if (facing < -margin) {
                     EXPECT_FALSE(litNear(px, py, 0)) << "far half drawn near " << px << "," << py;
                 }
             }

@@ -1,0 +1,309 @@
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+// Every shape is worked out in 64-bit integers and doubles: the callers pass boxes reaching far
+// outside the target, and int coordinates anywhere in their range must neither overflow nor cost
+// more than the visible part. Only columns and rows inside the target are ever visited.
+
+namespace {
+
+using i64 = std::int64_t;
+__extension__ typedef __int128 i128;
+
+// Writes one colour into the target, dropping whatever falls outside it.
+struct Plotter {
+    std::uint32_t* pixels;
+    i64 width, height, stride;
+    std::uint32_t colour;
+
+    Plotter(const TSurface& s, TColor c)
+        : pixels(s.pixels), width(s.width), height(s.height), stride(s.stride), colour(ColorToPixel(c)) {}
+    bool Empty() const { return !pixels || width <= 0 || height <= 0; }
+    void operator()(i64 x, i64 y) const {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[y * stride + x] = colour;
+    }
+    // Fills x0 <= x <= x1 of row y, already clipped by the caller.
+    void Span(i64 y, i64 x0, i64 x1) const {
+        std::uint32_t* row = pixels + y * stride;
+        for (i64 x = x0; x <= x1; ++x) row[x] = colour;
+    }
+};
+
+// The ellipse inscribed in a box, in doubled coordinates so that its half-integer centre and
+// semi-axes are exact integers.
+struct EllipseBox {
+    i64 left, top, right, bottom; // corners sorted; right and bottom are excluded
+    i64 sx, sy;                   // twice the centre
+    i64 ax, by;                   // twice the semi-axes
+    bool Empty() const { return right == left || bottom == top; }
+};
+
+EllipseBox MakeBox(int x1, int y1, int x2, int y2) {
+    EllipseBox e;
+    e.left = std::min<i64>(x1, x2);
+    e.right = std::max<i64>(x1, x2);
+    e.top = std::min<i64>(y1, y2);
+    e.bottom = std::max<i64>(y1, y2);
+    e.sx = e.left + e.right - 1;
+    e.sy = e.top + e.bottom - 1;
+    e.ax = e.right - e.left - 1;
+    e.by = e.bottom - e.top - 1;
+    return e;
+}
+
+// The pixel offset nearest the real offset t2 / 2 (t2 >= 0), in doubled units, on the grid of
+// offsets whose doubled values have the given parity; a tie goes outward so that the outline is
+// symmetric about the centre. Never beyond limit2, the doubled semi-axis (same parity).
+i64 NearestOffset2(double t2, i64 parity, i64 limit2) {
+    const double t = std::min(t2, static_cast<double>(limit2)) * 0.5;
+    const i64 off2 = parity ? 2 * static_cast<i64>(std::floor(t)) + 1 : 2 * static_cast<i64>(std::floor(t + 0.5));
+    return std::min(off2, limit2);
+}
+
+// Half of a doubled coordinate that is known to be even.
+inline i64 Half(i64 v2) { return v2 / 2; }
+
+// Calls plot(x, y) for the outline pixels of the ellipse that lie inside a width x height target
+// (a pixel may come more than once). Where the curve is no steeper than 45 degrees each column
+// takes its nearest row, elsewhere each row its nearest column; each pass goes one column or row
+// past the 45-degree point so that the two meet without a gap.
+template <class Plot>
+void TraceOutline(const EllipseBox& e, i64 width, i64 height, const Plot& plot) {
+    const i64 x0 = std::max<i64>(e.left, 0), x1 = std::min<i64>(e.right - 1, width - 1);
+    const i64 y0 = std::max<i64>(e.top, 0), y1 = std::min<i64>(e.bottom - 1, height - 1);
+    if (x0 > x1 || y0 > y1) return;
+    if (e.ax == 0 || e.by == 0) { // one pixel wide or high: the box itself
+        for (i64 y = y0; y <= y1; ++y)
+            for (i64 x = x0; x <= x1; ++x) plot(x, y);
+        return;
+    }
+    const double a = static_cast<double>(e.ax), b = static_cast<double>(e.by);
+    const double diagonal = std::sqrt(a * a + b * b);
+
+    const double colReach = a * a / diagonal + 2.0; // doubled |x - centre| of the column pass
+    const i64 c0 = static_cast<i64>(std::max<double>(x0, std::ceil((e.sx - colReach) * 0.5)));
+    const i64 c1 = static_cast<i64>(std::min<double>(x1, std::floor((e.sx + colReach) * 0.5)));
+    for (i64 x = c0; x <= c1; ++x) {
+        const i64 u = std::abs(2 * x - e.sx);
+        const double v = b * std::sqrt(static_cast<double>(e.ax - u) * static_cast<double>(e.ax + u)) / a;
+        const i64 off = NearestOffset2(v, e.sy & 1, e.by);
+        plot(x, Half(e.sy - off));
+        plot(x, Half(e.sy + off));
+    }
+
+    const double rowReach = b * b / diagonal + 2.0;
+    const i64 r0 = static_cast<i64>(std::max<double>(y0, std::ceil((e.sy - rowReach) * 0.5)));
+    const i64 r1 = static_cast<i64>(std::min<double>(y1, std::floor((e.sy + rowReach) * 0.5)));
+    for (i64 y = r0; y <= r1; ++y) {
+        const i64 v = std::abs(2 * y - e.sy);
+        const double u = a * std::sqrt(static_cast<double>(e.by - v) * static_cast<double>(e.by + v)) / b;
+        const i64 off = NearestOffset2(u, e.sx & 1, e.ax);
+        plot(Half(e.sx - off), y);
+        plot(Half(e.sx + off), y);
+    }
+}
+
+// Fills the pixels strictly inside the real ellipse (the outline is drawn over its edge after).
+void FillInside(const EllipseBox& e, const Plotter& p) {
+    if (e.ax == 0 || e.by == 0) return;
+    const i64 y0 = std::max<i64>(e.top, 0), y1 = std::min<i64>(e.bottom - 1, p.height - 1);
+    const double a = static_cast<double>(e.ax), b = static_cast<double>(e.by);
+    for (i64 y = y0; y <= y1; ++y) {
+        const i64 v = std::abs(2 * y - e.sy);
+        const double u = a * std::sqrt(static_cast<double>(e.by - v) * static_cast<double>(e.by + v)) / b;
+        // |2x - sx| < u
+        const double lo = std::floor((e.sx - u) * 0.5) + 1.0, hi = std::ceil((e.sx + u) * 0.5) - 1.0;
+        const i64 xa = static_cast<i64>(std::max(lo, 0.0));
+        const i64 xb = static_cast<i64>(std::min(hi, static_cast<double>(p.width - 1)));
+        if (xa <= xb) p.Span(y, xa, xb);
+    }
+}
+
+// Which directions from the centre an arc covers: counter-clockwise on the screen from start to
+// end. Directions are kept with y pointing up so that counter-clockwise has its usual sign.
+class ArcSweep {
+public:
+    ArcSweep(const EllipseBox& e, int x3, int y3, int x4, int y4) : sx_(e.sx), sy_(e.sy) {
+        Direction(x3, y3, s_);
+        Direction(x4, y4, e_);
+        // A ray from the centre through the centre itself has no direction: take it pointing right.
+        if (s_[0] == 0 && s_[1] == 0) s_[0] = 1;
+        if (e_[0] == 0 && e_[1] == 0) e_[0] = 1;
+        const i128 turn = Cross(s_, e_);
+        const i128 dot = static_cast<i128>(s_[0]) * e_[0] + static_cast<i128>(s_[1]) * e_[1];
+        whole_ = turn == 0 && dot > 0;
+        narrow_ = turn > 0;
+    }
+
+    bool Contains(i64 x, i64 y) const {
+        if (whole_) return true;
+        i64 p[2];
+        Direction(x, y, p);
+        if (p[0] == 0 && p[1] == 0) return true;
+        const bool afterStart = Cross(s_, p) >= 0, beforeEnd = Cross(p, e_) >= 0;
+        // Less than a half turn: inside both half-planes; otherwise inside either.
+        return narrow_ ? afterStart && beforeEnd : afterStart || beforeEnd;
+    }
+
+private:
+    void Direction(i64 x, i64 y, i64 (&d)[2]) const {
+        d[0] = 2 * x - sx_;
+        d[1] = sy_ - 2 * y;
+    }
+    static i128 Cross(const i64 (&p)[2], const i64 (&q)[2]) {
+        return static_cast<i128>(p[0]) * q[1] - static_cast<i128>(p[1]) * q[0];
+    }
+
+    i64 sx_, sy_;
+    i64 s_[2], e_[2];
+    bool whole_, narrow_;
+};
+
+// Cubic Bezier curves by halving: a piece whose control points lie within a pixel's span plots its
+// start point, so consecutive plotted pixels touch; pieces wholly off the target are dropped.
+class BezierRaster {
+public:
+    explicit BezierRaster(const Plotter& p)
+        : plot_(p), right_(static_cast<double>(p.width)), bottom_(static_cast<double>(p.height)) {}
+
+    void Curve(const double (&x)[4], const double (&y)[4], int depth) const {
+        const double minX = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+        const double maxX = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+        const double minY = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+        const double maxY = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+        if (maxX < -1.0 || maxY < -1.0 || minX > right_ || minY > bottom_) return;
+        // Halving shrinks the span of any int-range curve below a pixel long before this depth;
+        // the limit only guards against endless work.
+        if ((maxX - minX < 1.0 && maxY - minY < 1.0) || depth >= kMaxDepth) {
+            Point(x[0], y[0]);
+            return;
+        }
+        double lx[4], ly[4], rx[4], ry[4];
+        Split(x, lx, rx);
+        Split(y, ly, ry);
+        Curve(lx, ly, depth + 1);
+        Curve(rx, ry, depth + 1);
+    }
+
+    void Point(double x, double y) const {
+        plot_(static_cast<i64>(std::floor(x + 0.5)), static_cast<i64>(std::floor(y + 0.5)));
+    }
+
+private:
+    static constexpr int kMaxDepth = 60;
+
+    static void Split(const double (&p)[4], double (&l)[4], double (&r)[4]) {
+        const double p01 = (p[0] + p[1]) * 0.5, p12 = (p[1] + p[2]) * 0.5, p23 = (p[2] + p[3]) * 0.5;
+        const double p012 = (p01 + p12) * 0.5, p123 = (p12 + p23) * 0.5;
+        const double mid = (p012 + p123) * 0.5;
+        l[0] = p[0], l[1] = p01, l[2] = p012, l[3] = mid;
+        r[0] = mid, r[1] = p123, r[2] = p23, r[3] = p[3];
+    }
+
+    const Plotter& plot_;
+    double right_, bottom_;
+};
+
+} // namespace
+
+TCanvas::PenSlot& TCanvas::PenSlot::operator=(const TPen* source) {
+    if (!source) return *this;
+    if (owner_->observer_) owner_->observer_->PenAssigned(*source);
+    pen_.Assign(*source);
+    return *this;
+}
+
+TCanvas::BrushSlot& TCanvas::BrushSlot::operator=(const TBrush* source) {
+    if (source) brush_.Assign(*source);
+    return *this;
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    if (observer_) observer_->FillRectCalled(rect);
+    if (Brush.get().Style != bsSolid) return;
+    const Plotter p(target_, Brush.get().Color);
+    if (p.Empty()) return;
+    const i64 x0 = std::max<i64>(rect.Left, 0), x1 = std::min<i64>(rect.Right, p.width) - 1;
+    const i64 y0 = std::max<i64>(rect.Top, 0), y1 = std::min<i64>(rect.Bottom, p.height) - 1;
+    if (x0 > x1) return;
+    for (i64 y = y0; y <= y1; ++y) p.Span(y, x0, x1);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    if (observer_) observer_->EllipseCalled(x1, y1, x2, y2);
+    const EllipseBox e = MakeBox(x1, y1, x2, y2);
+    const Plotter pen(target_, Pen.get().Color);
+    if (pen.Empty() || e.Empty()) return;
+    if (Brush.get().Style == bsSolid) FillInside(e, Plotter(target_, Brush.get().Color));
+    TraceOutline(e, pen.width, pen.height, pen);
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (observer_) observer_->ArcCalled(x1, y1, x2, y2, x3, y3, x4, y4);
+    const EllipseBox e = MakeBox(x1, y1, x2, y2);
+    const Plotter pen(target_, Pen.get().Color);
+    if (pen.Empty() || e.Empty()) return;
+    const ArcSweep sweep(e, x3, y3, x4, y4);
+    TraceOutline(e, pen.width, pen.height, [&](i64 x, i64 y) {
+        if (sweep.Contains(x, y)) pen(x, y);
+    });
+}
+
+void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
+    if (observer_) {
+        // The trace lists the points themselves: pointsHigh + 1 of them.
+        const int count = pointsHigh < 0 ? 0 : pointsHigh == INT_MAX ? INT_MAX : pointsHigh + 1;
+        observer_->PolyBezierCalled(points, count);
+    }
+    const Plotter pen(target_, Pen.get().Color);
+    if (pen.Empty() || !points || pointsHigh < 3) return;
+    const BezierRaster raster(pen);
+    for (int i = 0; i + 3 <= pointsHigh; i += 3) {
+        const TPoint* q = points + i;
+        const double x[4] = {double(q[0].X), double(q[1].X), double(q[2].X), double(q[3].X)};
+        const double y[4] = {double(q[0].Y), double(q[1].Y), double(q[2].Y), double(q[3].Y)};
+        raster.Curve(x, y, 0);
+        raster.Point(x[3], y[3]);
+    }
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap* source) {
+    if (!source || !target_.pixels || target_.width <= 0 || target_.height <= 0) return;
+    const i64 sw = source->Width(), sh = source->Height();
+    if (sw <= 0 || sh <= 0) return;
+    const i64 dx0 = std::max<i64>(x, 0), dx1 = std::min<i64>(x + sw, target_.width);
+    const i64 dy0 = std::max<i64>(y, 0), dy1 = std::min<i64>(y + sh, target_.height);
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    const std::size_t bytes = static_cast<std::size_t>(dx1 - dx0) * sizeof(std::uint32_t);
+    const std::uint32_t* src = source->Pixels();
+    // Rows in an order that also copies a bitmap onto itself correctly.
+    const bool upward = y > 0;
+    for (i64 k = 0; k < dy1 - dy0; ++k) {
+        const i64 dy = upward ? dy1 - 1 - k : dy0 + k;
+        std::memmove(target_.pixels + dy * target_.stride + dx0, src + (dy - y) * sw + (dx0 - x), bytes);
+    }
+}
+
+void TBitmap::SetWidth(int width) { Resize(width, height_); }
+
+void TBitmap::SetHeight(int height) { Resize(width_, height); }
+
+void TBitmap::Resize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width != width_ || height != height_) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+        const int w = std::min(width, width_), h = std::min(height, height_);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_, w,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        pixels_.swap(pixels);
+        width_ = width;
+        height_ = height;
+    }
+    canvas_.SetTarget(Surface());
+}

@@ -1,0 +1,267 @@
+#include "platform/SdlBackend.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Xlib ends the process on a lost connection with several lines of its own and exit(1); say it in
+// one line instead. Nothing can be drawn or released through a dead connection, so leave at once.
+int DisplayLost(Display*) {
+    static const char line[] = "Quorvelantis: lost the connection to the display\n";
+    const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Windows virtual-key codes: the program's handlers speak them.
+WORD VirtualKey(const SDL_Keysym& k) {
+    const SDL_Scancode sc = k.scancode;
+    // The main-row digits by position, as on Windows whatever the layout.
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return WORD('1' + (sc - SDL_SCANCODE_1));
+    if (sc == SDL_SCANCODE_0) return '0';
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return WORD(0x61 + (sc - SDL_SCANCODE_KP_1));
+    if (sc == SDL_SCANCODE_KP_0) return 0x60;
+    const SDL_Keycode kc = k.sym;
+    if (kc >= SDLK_a && kc <= SDLK_z) return WORD('A' + (kc - SDLK_a));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return WORD(0x70 + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+    case SDL_SCANCODE_ESCAPE: return 0x1B;
+    case SDL_SCANCODE_BACKSPACE: return 0x08;
+    case SDL_SCANCODE_TAB: return 0x09;
+    case SDL_SCANCODE_RETURN: return 0x0D;
+    case SDL_SCANCODE_KP_ENTER: return 0x0D;
+    case SDL_SCANCODE_SPACE: return 0x20;
+    case SDL_SCANCODE_PAGEUP: return 0x21;
+    case SDL_SCANCODE_PAGEDOWN: return 0x22;
+    case SDL_SCANCODE_END: return 0x23;
+    case SDL_SCANCODE_HOME: return 0x24;
+    case SDL_SCANCODE_LEFT: return 0x25;
+    case SDL_SCANCODE_UP: return 0x26;
+    case SDL_SCANCODE_RIGHT: return 0x27;
+    case SDL_SCANCODE_DOWN: return 0x28;
+    case SDL_SCANCODE_INSERT: return 0x2D;
+    case SDL_SCANCODE_DELETE: return 0x2E;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 0x10;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x11;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x12;
+    case SDL_SCANCODE_PAUSE: return 0x13;
+    case SDL_SCANCODE_CAPSLOCK: return 0x14;
+    case SDL_SCANCODE_LGUI: return 0x5B;
+    case SDL_SCANCODE_RGUI: return 0x5C;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
+    case SDL_SCANCODE_KP_PLUS: return 0x6B;
+    case SDL_SCANCODE_KP_MINUS: return 0x6D;
+    case SDL_SCANCODE_KP_PERIOD: return 0x6E;
+    case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x90;
+    case SDL_SCANCODE_SCROLLLOCK: return 0x91;
+    case SDL_SCANCODE_SEMICOLON: return 0xBA;
+    case SDL_SCANCODE_EQUALS: return 0xBB;
+    case SDL_SCANCODE_COMMA: return 0xBC;
+    case SDL_SCANCODE_MINUS: return 0xBD;
+    case SDL_SCANCODE_PERIOD: return 0xBE;
+    case SDL_SCANCODE_SLASH: return 0xBF;
+    case SDL_SCANCODE_GRAVE: return 0xC0;
+    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
+    case SDL_SCANCODE_BACKSLASH: return 0xDC;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
+    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
+    default: return 0;
+    }
+}
+
+TShiftState Modifiers(Uint16 mod) {
+    TShiftState s;
+    if (mod & KMOD_SHIFT) s << ssShift;
+    if (mod & KMOD_ALT) s << ssAlt;
+    if (mod & KMOD_CTRL) s << ssCtrl;
+    return s;
+}
+
+class SdlBackend final : public TBackend {
+public:
+    ~SdlBackend() override {
+        if (window_) SDL_DestroyWindow(window_);
+        if (started_) SDL_Quit();
+    }
+
+    void Start() override {
+        const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
+        if (!driverChosen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+            throw Exception("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            throw Exception(std::string("cannot open the display: ") + SDL_GetError());
+        started_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        // With no display reachable SDL quietly falls back to drivers that show nothing.
+        if (!driverChosen && (name == "offscreen" || name == "dummy")) {
+            const char* display = std::getenv("DISPLAY");
+            throw Exception(std::string("cannot reach the display") +
+                            (display && *display ? std::string(" \"") + display + "\"" : std::string()));
+        }
+        if (name == "x11") XSetIOErrorHandler(DisplayLost);
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+            screenW_ = mode.w;
+            screenH_ = mode.h;
+            if (mode.refresh_rate > 0) refreshHz_ = mode.refresh_rate;
+        } else {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(0, &r) != 0) throw Exception(std::string("cannot read the display size: ") + SDL_GetError());
+            screenW_ = r.w;
+            screenH_ = r.h;
+        }
+    }
+
+    int ScreenWidth() override { return screenW_; }
+    int ScreenHeight() override { return screenH_; }
+
+    void ShowWindow(const TWindowSpec& spec) override {
+        int x = spec.left, y = spec.top, w = spec.clientWidth, h = spec.clientHeight;
+        if (spec.windowState == wsMaximized) x = 0, y = 0, w = screenW_, h = screenH_;
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (spec.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+        window_ = SDL_CreateWindow(spec.caption.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
+        if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
+        if (spec.icon) {
+            std::vector<std::uint32_t> copy(spec.icon, spec.icon + 32 * 32);
+            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
+                                                                       SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
+        SDL_GetWindowSize(window_, &w, &h);
+        width_ = w;
+        height_ = h;
+        // The form draws into a buffer of its own that never moves, whatever the window manager
+        // does to the window; Present copies it out. Start in the form's colour.
+        pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), ColorToPixel(spec.color));
+        SDL_RaiseWindow(window_);
+        Present();
+        nextTick_ = SDL_GetPerformanceCounter();
+    }
+
+    TSurface WindowSurface() override { return TSurface{pixels_.data(), width_, height_, width_}; }
+
+    TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        // Never faster than the display refreshes, whatever the timer asks for.
+        const double periodMs = std::max<double>(intervalMs, 1000.0 / refreshHz_);
+        const Uint64 period = static_cast<Uint64>(periodMs * freq / 1000.0);
+        for (;;) {
+            SDL_Event ev;
+            TBackendEvent e;
+            // Input that came meanwhile goes first; it is cheap and never starves the frames.
+            while (SDL_PollEvent(&ev))
+                if (Translate(ev, e)) return e;
+            if (!timerEnabled) {
+                if (SDL_WaitEvent(&ev) && Translate(ev, e)) return e;
+                continue;
+            }
+            const Uint64 now = SDL_GetPerformanceCounter();
+            if (now >= nextTick_) {
+                // Behind by more than a frame (a stall): start afresh rather than catch up.
+                nextTick_ = now - nextTick_ > period ? now + period : nextTick_ + period;
+                e.kind = TBackendEvent::Tick;
+                return e;
+            }
+            const double waitMs = static_cast<double>(nextTick_ - now) * 1000.0 / freq;
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(waitMs))) && Translate(ev, e)) return e;
+        }
+    }
+
+    void Present() override {
+        if (!window_) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        const int w = std::min(width_, surface->w), h = std::min(height_, surface->h);
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+            auto* dst = static_cast<std::uint8_t*>(surface->pixels);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(dst + static_cast<std::size_t>(y) * surface->pitch,
+                            pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(w) * 4);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        } else {
+            SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
+                                                                  SDL_PIXELFORMAT_RGB888);
+            if (src) {
+                SDL_BlitSurface(src, nullptr, surface, nullptr);
+                SDL_FreeSurface(src);
+            }
+        }
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    void HideWindow() override {
+        if (window_) SDL_HideWindow(window_);
+    }
+
+    void ShowMessage(const std::string& message) override {
+        // Only with a window up: without one the message has already gone to standard error and a
+        // box would have nowhere to appear.
+        if (window_) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvelantis", message.c_str(), window_);
+    }
+
+private:
+    bool Translate(const SDL_Event& ev, TBackendEvent& out) {
+        switch (ev.type) {
+        case SDL_QUIT: // also SIGINT and SIGTERM
+            out.kind = TBackendEvent::CloseRequest;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                out.kind = TBackendEvent::CloseRequest;
+                return true;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) Present();
+            return false;
+        case SDL_KEYDOWN: {
+            const WORD key = VirtualKey(ev.key.keysym);
+            if (key == 0) return false;
+            out.kind = TBackendEvent::KeyDown;
+            out.key = key;
+            out.shift = Modifiers(ev.key.keysym.mod);
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            out.kind = TBackendEvent::MouseMove;
+            out.x = ev.motion.x;
+            out.y = ev.motion.y;
+            out.shift = Modifiers(static_cast<Uint16>(SDL_GetModState()));
+            if (ev.motion.state & SDL_BUTTON_LMASK) out.shift << ssLeft;
+            if (ev.motion.state & SDL_BUTTON_RMASK) out.shift << ssRight;
+            if (ev.motion.state & SDL_BUTTON_MMASK) out.shift << ssMiddle;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool started_ = false;
+    SDL_Window* window_ = nullptr;
+    int screenW_ = 0, screenH_ = 0, refreshHz_ = 60;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    Uint64 nextTick_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TBackend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }

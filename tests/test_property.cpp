@@ -1,0 +1,82 @@
+// Long random input through the form's own handlers: pointer moves far beyond the window, drags at
+// any row, every key code, and frames in between. Nothing may leave its range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <climits>
+#include <random>
+
+#include "TestSupport.h"
+#include "app/Unit1.h"
+#include "circles/Drawing.h"
+#include "circles/Families.h"
+#include "platform/HeadlessBackend.h"
+
+namespace {
+
+struct Observed {
+    long frames = 0;
+    bool scaleInRange = true;
+    bool axesSound = true;
+    double worstLength = 0;
+};
+
+void check(Observed& o) {
+    ++o.frames;
+    if (scale < 10 || scale > 409) o.scaleInRange = false;
+    for (int i = 0; i < familyCount; ++i)
+        for (int j = 0; j < families[i].count; ++j) {
+            const Vector3& a = families[i].axes[j];
+            if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) o.axesSound = false;
+            o.worstLength = std::max(o.worstLength, std::fabs(static_cast<double>(length(a)) - 1.0));
+        }
+}
+
+TEST(Property, RandomInputKeepsEveryQuantityInRange) {
+    const int sizes[][2] = {{320, 240}, {240, 320}, {97, 61}, {2, 2}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        resetProgramStartValues();
+        THeadlessBackend backend(w, h);
+        std::mt19937 random(1234 + w);
+        std::uniform_int_distribution<int> x(-4 * w, 5 * w), y(-4 * h, 5 * h), what(0, 9), ticks(1, 5);
+        std::uniform_int_distribution<int> button(0, 3);
+        for (int step = 0; step < 4000; ++step) {
+            switch (what(random)) {
+            case 0:
+            case 1:
+            case 2:
+                backend.QueueMouseMove(x(random), y(random), button(random) == 0 ? TShiftState() << ssRight : TShiftState());
+                break;
+            case 3:
+            case 4:
+                backend.QueueMouseMove(x(random), y(random), TShiftState() << ssLeft);
+                break;
+            case 5:
+                backend.QueueKey(static_cast<WORD>(49 + random() % 5));
+                break;
+            default:
+                backend.QueueTick(ticks(random));
+            }
+        }
+        // Every key code but Esc, which would end the run.
+        for (int code = 0; code <= 65535; ++code)
+            if (code != 27) backend.QueueKey(static_cast<WORD>(code));
+        backend.QueueTick(3);
+        // The extremes of the pointer's range.
+        for (int row : {INT_MIN, -1, 0, h - 1, h, INT_MAX}) {
+            backend.QueueMouseMove(0, row, TShiftState() << ssLeft);
+            backend.QueueTick();
+        }
+        Observed seen;
+        backend.AfterTick = [&](long) { check(seen); };
+        EXPECT_EQ(RunProgram(backend, QuorvelantisMain), 0);
+        EXPECT_GT(seen.frames, 1000);
+        EXPECT_TRUE(seen.scaleInRange);
+        EXPECT_TRUE(seen.axesSound);
+        EXPECT_LT(seen.worstLength, 1e-4);
+    }
+}
+
+} // namespace
