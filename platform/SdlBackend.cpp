@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +21,20 @@ int DisplayLost(Display*) {
     const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
     (void)ignored;
     _exit(1);
+}
+
+// SIGINT and SIGTERM ask the window to close. Our own handlers, not SDL's: SDL leaves alone a signal
+// that was ignored when the program started, as it is for a job started in the background.
+volatile std::sig_atomic_t closeSignalled = 0;
+
+void CloseSignal(int) { closeSignalled = 1; }
+
+void CatchCloseSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = CloseSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
 }
 
 bool EnvSet(const char* name) {
@@ -100,11 +116,20 @@ public:
 
     void Start() override {
         const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
-        if (!driverChosen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+        const bool x11 = EnvSet("DISPLAY"), wayland = EnvSet("WAYLAND_DISPLAY");
+        if (!driverChosen && !x11 && !wayland)
             throw Exception("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        // Only the kind of display the environment names: trying the others would print their
+        // own complaints before ours.
+        if (!driverChosen && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window surface is written straight by the CPU; going through a GL texture would only
+        // add a copy, and with a software GL it costs far more than the frame itself.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             throw Exception(std::string("cannot open the display: ") + SDL_GetError());
         started_ = true;
+        CatchCloseSignals();
         const char* driver = SDL_GetCurrentVideoDriver();
         const std::string name = driver ? driver : "";
         // With no display reachable SDL quietly falls back to drivers that show nothing.
@@ -169,8 +194,14 @@ public:
             // Input that came meanwhile goes first; it is cheap and never starves the frames.
             while (SDL_PollEvent(&ev))
                 if (Translate(ev, e)) return e;
+            if (closeSignalled) {
+                closeSignalled = 0;
+                e.kind = TBackendEvent::CloseRequest;
+                return e;
+            }
+            // A signal does not wake the wait, so waits are short enough to notice one quickly.
             if (!timerEnabled) {
-                if (SDL_WaitEvent(&ev) && Translate(ev, e)) return e;
+                if (SDL_WaitEventTimeout(&ev, 50) && Translate(ev, e)) return e;
                 continue;
             }
             const Uint64 now = SDL_GetPerformanceCounter();

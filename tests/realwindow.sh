@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The real program in a real X window under Xvfb, driven with xdotool and read back by screenshots.
+# Screenshots are compared pixel for pixel with frames the replay tool draws for the same input.
+#   realwindow.sh QUORVELANTIS REPLAY XTOOL GOLDEN_DIR
+set -u
+prog=$1 replay=$2 xtool=$3 golden=$4
+W=1024 H=768 CX=512 CY=384
+tmp=$(mktemp -d)
+xvfb_pid=
+prog_pid=
+# QV_SHOTS=DIR keeps the screenshots for looking at.
+cleanup() {
+    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$tmp"/*.png "$QV_SHOTS"/ 2>/dev/null
+    [ -n "$prog_pid" ] && kill -9 "$prog_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+passes=0 failures=0
+expect() {
+    local message=$1
+    shift
+    if "$@"; then passes=$((passes + 1)); else echo "FAIL: $message"; failures=$((failures + 1)); fi
+}
+
+# Xvfb picks a free display itself and tells us its number.
+start_x() {
+    exec 5> "$tmp/display"
+    Xvfb -displayfd 5 -screen 0 ${W}x${H}x24 -nolisten tcp -noreset > "$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 5>&-
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+    export DISPLAY=:$(head -n1 "$tmp/display")
+    # SDL marks a borderless window only where a window manager made the hint's atom.
+    "$xtool" intern _MOTIF_WM_HINTS
+}
+
+# Starts the program and waits for its window; win holds the window id.
+start_program() {
+    xdotool mousemove $CX $CY
+    "$prog" > "$tmp/out" 2> "$tmp/err" &
+    prog_pid=$!
+    win=$("$xtool" wait Quorvelantis 5000) || { echo "no window appeared: $(cat "$tmp/err")"; return 1; }
+    sleep 0.3
+}
+
+# Waits up to $1 seconds for the program to end; status holds its exit status (or "running").
+wait_exit() {
+    local limit=$1 i
+    status=running
+    for i in $(seq $((limit * 20))); do
+        if ! kill -0 "$prog_pid" 2>/dev/null; then
+            wait "$prog_pid"
+            status=$?
+            prog_pid=
+            return
+        fi
+        sleep 0.05
+    done
+}
+
+stop_program() {
+    [ -n "$prog_pid" ] && { kill -9 "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; prog_pid=; }
+}
+
+shot() { "$xtool" shot "$1"; }
+same() { [ "$("$xtool" diff "$1" "$2")" = 0 ]; }
+
+# Prints the first k in 0..$3 for which the replay of "$1" followed by "tick k" then "$2" draws
+# exactly the screenshot $4.
+find_frame() {
+    local before=$1 after=$2 most=$3 png=$4 k
+    for k in $(seq 0 "$most"); do
+        { printf 'screen %d %d\n%b' $W $H "$before"; [ "$k" -gt 0 ] && echo "tick $k"; printf '%b' "$after"; } > "$tmp/try.script"
+        "$replay" --png "$tmp/try.png" < "$tmp/try.script" > /dev/null || return 1
+        if same "$tmp/try.png" "$png"; then
+            echo "$k"
+            return 0
+        fi
+    done
+    return 1
+}
+
+start_x
+
+# --- The window, its first picture, and standing still -------------------------------------
+start_program
+expect "geometry is not the whole screen: $("$xtool" geometry "$win")" test "$("$xtool" geometry "$win")" = "0 0 $W $H"
+"$xtool" props "$win" > "$tmp/props"
+expect "no 32x32 icon: $(cat "$tmp/props")" grep -qx 'icon 32x32' "$tmp/props"
+expect "window has decorations: $(cat "$tmp/props")" grep -qx 'decorations 0' "$tmp/props"
+shot "$tmp/a.png"
+expect "start-up screenshot differs from the golden frame in $("$xtool" diff "$tmp/a.png" "$golden/startup.png") pixels" \
+    same "$tmp/a.png" "$golden/startup.png"
+sleep 0.2
+shot "$tmp/b.png"
+expect "picture moved with the pointer at the centre" same "$tmp/a.png" "$tmp/b.png"
+
+# --- Turning: the pointer 100 pixels right of the centre ------------------------------------
+xdotool mousemove $((CX + 100)) $CY
+sleep 0.3
+shot "$tmp/c.png"
+sleep 0.1
+shot "$tmp/d.png"
+expect "picture stood still with the pointer off the centre" test "$("$xtool" diff "$tmp/c.png" "$tmp/d.png")" != 0
+# The screenshot is exactly one of the frames the replay tool draws after the same move, and in
+# that frame the equator's image has moved left of the centre.
+if k=$(find_frame "move $((CX + 100)) $CY\n" "" 600 "$tmp/d.png"); then
+    passes=$((passes + 1))
+    echo "the turning window shows frame $k after the move"
+    printf 'screen %d %d\nmove %d %d\ntick %d\n' $W $H $((CX + 100)) $CY "$k" | "$replay" --trace > "$tmp/trace"
+    # The equator is circle 10 of the orange family: the 11th call after its pen.
+    eq=$(awk '/^pen 000077FF/{n=0; on=1; next} /^pen/{on=0} on && /^(ellipse|arc|polybezier)/{n++; if (n==11) print}' "$tmp/trace")
+    read -r kind x1 _ x2 _ <<< "$eq"
+    left_of_centre() { { [ "$kind" = ellipse ] || [ "$kind" = arc ]; } && [ $(((x1 + x2) / 2)) -lt $CX ]; }
+    expect "equator is not a circle or arc left of the centre: '$eq' after $k frames" left_of_centre
+else
+    echo "FAIL: the turning window matches no frame the replay tool draws"
+    failures=$((failures + 1))
+fi
+
+# --- Keys: families shown and hidden ------------------------------------------------------
+xdotool mousemove $CX $CY
+sleep 0.3
+shot "$tmp/e.png"
+orange=$("$xtool" count "$tmp/e.png" FF7700)
+expect "no orange pixels to begin with" test "$orange" -gt 0
+xdotool key 3
+sleep 0.2
+shot "$tmp/f.png"
+expect "key 3 left $("$xtool" count "$tmp/f.png" FF7700) orange pixels" test "$("$xtool" count "$tmp/f.png" FF7700)" = 0
+xdotool key 3
+sleep 0.2
+shot "$tmp/g.png"
+expect "second key 3 did not bring the orange family back" same "$tmp/e.png" "$tmp/g.png"
+xdotool key 1
+sleep 0.2
+shot "$tmp/h.png"
+expect "key 1 left white pixels" test "$("$xtool" count "$tmp/h.png" FFFFFF)" = 0
+expect "key 1 changed the orange circles" test "$("$xtool" count "$tmp/h.png" FF7700)" = "$orange"
+xdotool key KP_1
+sleep 0.2
+shot "$tmp/i.png"
+expect "keypad 1 changed the picture" same "$tmp/h.png" "$tmp/i.png"
+
+# --- Esc ends the program with status 0 ----------------------------------------------------
+xdotool key Escape
+wait_exit 1
+expect "Esc: status $status within a second" test "$status" = 0
+
+# --- Zoom by dragging to the top and bottom rows ------------------------------------------
+# The drag and the return to the centre arrive together, so usually no frame turns in between;
+# a frame that sneaks in shows as k > 0 and the drag is tried again.
+drag_to() {
+    local row=$1 box=$2 attempt k
+    for attempt in 1 2 3; do
+        start_program || return 1
+        xdotool mousedown 1 mousemove $CX "$row" mouseup 1 mousemove $CX $CY
+        sleep 0.3
+        shot "$tmp/z.png"
+        stop_program
+        k=$(find_frame "drag $CX $row\n" "move $CX $CY\ntick 1\n" 8 "$tmp/z.png") || continue
+        [ "$k" = 0 ] || continue
+        printf 'screen %d %d\ndrag %d %d\nmove %d %d\ntick 1\n' $W $H $CX "$row" $CX $CY | "$replay" --trace > "$tmp/trace"
+        grep -qx "ellipse $box" "$tmp/trace"
+        return
+    done
+    return 1
+}
+# scale 10: the equator a circle of radius 20 about the centre; scale 409: radius 818.
+expect "drag to the top row did not shrink the equator to radius 20" drag_to 0 "492 364 532 404"
+expect "drag to the bottom row did not enlarge the equator to radius 818" drag_to $((H - 1)) "-306 -434 1330 1202"
+
+# --- Endings -------------------------------------------------------------------------------
+start_program
+"$xtool" close "$win"
+wait_exit 1
+expect "window-manager close: status $status within a second" test "$status" = 0
+
+for sig in INT TERM; do
+    start_program
+    kill -s $sig "$prog_pid"
+    wait_exit 1
+    expect "SIG$sig: status $status within a second" test "$status" = 0
+done
+
+# No display at all, or one that cannot be reached: one line, a failure, within a second.
+for display in "" ":987"; do
+    start=$(date +%s%N)
+    DISPLAY=$display WAYLAND_DISPLAY= timeout 5 "$prog" > "$tmp/out" 2> "$tmp/err"
+    status=$?
+    ms=$((($(date +%s%N) - start) / 1000000))
+    expect "display '$display': status $status" test "$status" -ne 0 -a "$status" -ne 124
+    expect "display '$display': took $ms ms" test "$ms" -lt 1000
+    expect "display '$display': expected one line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
+done
+
+# The X server goes away while the program runs.
+start_program
+kill -9 "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+wait_exit 1
+expect "display lost: status $status within a second" test "$status" != running -a "$status" != 0 -a "$status" -lt 128
+expect "display lost: expected one line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
