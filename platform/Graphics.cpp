@@ -20,18 +20,29 @@ struct Plotter {
     i64 width, height, stride;
     std::uint32_t colour;
 
+    TDamage* drawn;
+
     Plotter(const TSurface& s, TColor c)
-        : pixels(s.pixels), width(s.width), height(s.height), stride(s.stride), colour(ColorToPixel(c)) {}
+        : pixels(s.pixels), width(s.width), height(s.height), stride(s.stride), colour(ColorToPixel(c)),
+          drawn(s.tracker ? &s.tracker->drawn : nullptr) {}
     bool Empty() const { return !pixels || width <= 0 || height <= 0; }
     void operator()(i64 x, i64 y) const {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[y * stride + x] = colour;
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            pixels[y * stride + x] = colour;
+            if (drawn) drawn->MarkPixel(static_cast<int>(x), static_cast<int>(y));
+        }
     }
     // Fills x0 <= x <= x1 of row y, already clipped by the caller.
     void Span(i64 y, i64 x0, i64 x1) const {
         std::uint32_t* row = pixels + y * stride;
         for (i64 x = x0; x <= x1; ++x) row[x] = colour;
+        if (drawn) drawn->MarkSpan(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
     }
 };
+
+void FillRows(const TSurface& s, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+    for (int y = y0; y < y1; ++y) std::fill_n(s.pixels + static_cast<i64>(y) * s.stride + x0, x1 - x0, colour);
+}
 
 // The ellipse inscribed in a box, in doubled coordinates so that its half-integer centre and
 // semi-axes are exact integers.
@@ -210,6 +221,37 @@ private:
 
 } // namespace
 
+bool damageTracking = true;
+
+void TDamage::Reset(int width, int height) {
+    cols_ = width > 0 ? (width + kTileW - 1) >> kShiftX : 0;
+    rows_ = height > 0 ? (height + kTileH - 1) >> kShiftY : 0;
+    flags_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0);
+}
+
+void TDamage::Clear() { std::fill(flags_.begin(), flags_.end(), 0); }
+
+void TDamage::MarkAll() { std::fill(flags_.begin(), flags_.end(), 1); }
+
+void TDamage::MarkSpan(int y, int x0, int x1) {
+    std::uint8_t* row = flags_.data() + static_cast<std::size_t>(y >> kShiftY) * cols_;
+    std::fill(row + (x0 >> kShiftX), row + (x1 >> kShiftX) + 1, 1);
+}
+
+void TDamage::MarkRect(int x0, int y0, int x1, int y1) {
+    for (int r = y0 >> kShiftY; r <= y1 >> kShiftY; ++r) {
+        std::uint8_t* row = flags_.data() + static_cast<std::size_t>(r) * cols_;
+        std::fill(row + (x0 >> kShiftX), row + (x1 >> kShiftX) + 1, 1);
+    }
+}
+
+void TDamage::Merge(const TDamage& other) {
+    const std::size_t n = std::min(flags_.size(), other.flags_.size());
+    for (std::size_t i = 0; i < n; ++i) flags_[i] |= other.flags_[i];
+}
+
+bool TDamage::Any() const { return std::find(flags_.begin(), flags_.end(), 1) != flags_.end(); }
+
 TCanvas::PenSlot& TCanvas::PenSlot::operator=(const TPen* source) {
     if (!source) return *this;
     if (owner_->observer_) owner_->observer_->PenAssigned(*source);
@@ -229,7 +271,26 @@ void TCanvas::FillRect(const TRect& rect) {
     if (p.Empty()) return;
     const i64 x0 = std::max<i64>(rect.Left, 0), x1 = std::min<i64>(rect.Right, p.width) - 1;
     const i64 y0 = std::max<i64>(rect.Top, 0), y1 = std::min<i64>(rect.Bottom, p.height) - 1;
-    if (x0 > x1) return;
+    if (x0 > x1 || y0 > y1) return;
+    Touch();
+    TSurfaceTracker* t = target_.tracker;
+    if (t && x0 == 0 && y0 == 0 && x1 == p.width - 1 && y1 == p.height - 1) {
+        // The whole surface in one colour: where it already was that colour apart from what was
+        // drawn since, only the drawn tiles need it again.
+        if (damageTracking && t->backgroundKnown && t->background == p.colour) {
+            t->drawn.ForEachRun(target_.width, target_.height, nullptr, [&](int ax, int ay, int bx, int by) {
+                FillRows(target_, ax, ay, bx, by, p.colour);
+            });
+            t->changed.Merge(t->drawn);
+        } else {
+            FillRows(target_, 0, 0, target_.width, target_.height, p.colour);
+            t->changed.MarkAll();
+        }
+        t->drawn.Clear();
+        t->backgroundKnown = true;
+        t->background = p.colour;
+        return;
+    }
     for (i64 y = y0; y <= y1; ++y) p.Span(y, x0, x1);
 }
 
@@ -238,6 +299,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const EllipseBox e = MakeBox(x1, y1, x2, y2);
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || e.Empty()) return;
+    Touch();
     if (Brush.get().Style == bsSolid) FillInside(e, Plotter(target_, Brush.get().Color));
     TraceOutline(e, pen.width, pen.height, pen);
 }
@@ -247,6 +309,7 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     const EllipseBox e = MakeBox(x1, y1, x2, y2);
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || e.Empty()) return;
+    Touch();
     const ArcSweep sweep(e, x3, y3, x4, y4);
     TraceOutline(e, pen.width, pen.height, [&](i64 x, i64 y) {
         if (sweep.Contains(x, y)) pen(x, y);
@@ -261,6 +324,7 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
     }
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || !points || pointsHigh < 3) return;
+    Touch();
     const BezierRaster raster(pen);
     for (int i = 0; i + 3 <= pointsHigh; i += 3) {
         const TPoint* q = points + i;
@@ -278,14 +342,48 @@ void TCanvas::Draw(int x, int y, const TBitmap* source) {
     const i64 dx0 = std::max<i64>(x, 0), dx1 = std::min<i64>(x + sw, target_.width);
     const i64 dy0 = std::max<i64>(y, 0), dy1 = std::min<i64>(y + sh, target_.height);
     if (dx0 >= dx1 || dy0 >= dy1) return;
-    const std::size_t bytes = static_cast<std::size_t>(dx1 - dx0) * sizeof(std::uint32_t);
-    const std::uint32_t* src = source->Pixels();
-    // Rows in an order that also copies a bitmap onto itself correctly.
-    const bool upward = y > 0;
-    for (i64 k = 0; k < dy1 - dy0; ++k) {
-        const i64 dy = upward ? dy1 - 1 - k : dy0 + k;
-        std::memmove(target_.pixels + dy * target_.stride + dx0, src + (dy - y) * sw + (dx0 - x), bytes);
+    // What the bitmap knows of its pixels is bookkeeping, not content: copying updates it.
+    TBitmap& src = const_cast<TBitmap&>(*source);
+    const std::uint32_t* pixels = src.pixels_.data();
+    const bool self = target_.pixels == pixels;
+    const bool mirrored = damageTracking && !self && target_.tracker && src.mirrorTracker_ == target_.tracker &&
+                          src.mirrorWrites_ == target_.tracker->writes && src.mirrorX_ == x && src.mirrorY_ == y &&
+                          src.mirrorTarget_.pixels == target_.pixels && src.mirrorTarget_.width == target_.width &&
+                          src.mirrorTarget_.height == target_.height && src.mirrorTarget_.stride == target_.stride;
+    Touch();
+    TDamage* marks = target_.tracker ? &target_.tracker->drawn : nullptr;
+    if (mirrored) {
+        // The target still holds the last copy: bring only the tiles changed since.
+        src.tracker_.changed.ForEachRun(src.width_, src.height_, &src.tracker_.drawn, [&](int ax, int ay, int bx, int by) {
+            const i64 cx0 = std::max<i64>(ax + i64(x), dx0), cx1 = std::min<i64>(bx + i64(x), dx1);
+            const i64 cy0 = std::max<i64>(ay + i64(y), dy0), cy1 = std::min<i64>(by + i64(y), dy1);
+            if (cx0 >= cx1 || cy0 >= cy1) return;
+            const std::size_t bytes = static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t);
+            for (i64 dy = cy0; dy < cy1; ++dy)
+                std::memcpy(target_.pixels + dy * target_.stride + cx0, pixels + (dy - y) * sw + (cx0 - x), bytes);
+            if (marks) marks->MarkRect(int(cx0), int(cy0), int(cx1 - 1), int(cy1 - 1));
+        });
+    } else {
+        const std::size_t bytes = static_cast<std::size_t>(dx1 - dx0) * sizeof(std::uint32_t);
+        // Rows in an order that also copies a bitmap onto itself correctly.
+        const bool upward = y > 0;
+        for (i64 k = 0; k < dy1 - dy0; ++k) {
+            const i64 dy = upward ? dy1 - 1 - k : dy0 + k;
+            std::memmove(target_.pixels + dy * target_.stride + dx0, pixels + (dy - y) * sw + (dx0 - x), bytes);
+        }
+        if (marks) marks->MarkRect(int(dx0), int(dy0), int(dx1 - 1), int(dy1 - 1));
     }
+    src.tracker_.changed.Clear();
+    if (self || !target_.tracker) {
+        src.mirrorTracker_ = nullptr;
+        if (self) src.Forget();
+        return;
+    }
+    src.mirrorTracker_ = target_.tracker;
+    src.mirrorWrites_ = target_.tracker->writes;
+    src.mirrorTarget_ = target_;
+    src.mirrorX_ = x;
+    src.mirrorY_ = y;
 }
 
 void TBitmap::SetWidth(int width) { Resize(width, height_); }
@@ -304,6 +402,14 @@ void TBitmap::Resize(int width, int height) {
         pixels_.swap(pixels);
         width_ = width;
         height_ = height;
+        tracker_.Reset(width, height);
+        mirrorTracker_ = nullptr;
     }
-    canvas_.SetTarget(Surface());
+    canvas_.SetTarget(OwnSurface());
+}
+
+void TBitmap::Forget() {
+    tracker_.backgroundKnown = false;
+    tracker_.changed.MarkAll();
+    mirrorTracker_ = nullptr;
 }

@@ -44,13 +44,85 @@ public:
     }
 };
 
-// A view of 32-bit 0x00RRGGBB pixels; stride is in pixels.
+// Which parts of a surface were written: one flag per tile of 16 x 4 pixels (a tile's row is one
+// 64-byte cache line). Frames touch a small part of a large screen; tiles let a frame clear and
+// copy only that part.
+class TDamage {
+public:
+    static constexpr int kShiftX = 4, kShiftY = 2;
+    static constexpr int kTileW = 1 << kShiftX, kTileH = 1 << kShiftY;
+
+    void Reset(int width, int height);
+    void Clear();
+    void MarkAll();
+    void MarkPixel(int x, int y) { flags_[static_cast<std::size_t>(y >> kShiftY) * cols_ + (x >> kShiftX)] = 1; }
+    // Pixels x0..x1 (inclusive) of row y, all inside the surface.
+    void MarkSpan(int y, int x0, int x1);
+    // Pixels x0..x1 of rows y0..y1 (inclusive), all inside the surface.
+    void MarkRect(int x0, int y0, int x1, int y1);
+    void Merge(const TDamage& other);
+    bool Any() const;
+
+    int Cols() const { return cols_; }
+    int Rows() const { return rows_; }
+    bool Tile(int col, int row) const { return flags_[static_cast<std::size_t>(row) * cols_ + col] != 0; }
+
+    // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of
+    // marked tiles in a tile row, with `also` (when given) counted as marked too.
+    template <class F>
+    void ForEachRun(int width, int height, const TDamage* also, F f) const {
+        for (int r = 0; r < rows_; ++r) {
+            const std::uint8_t* a = flags_.data() + static_cast<std::size_t>(r) * cols_;
+            const std::uint8_t* b = also ? also->flags_.data() + static_cast<std::size_t>(r) * cols_ : nullptr;
+            int c = 0;
+            while (c < cols_) {
+                while (c < cols_ && !(a[c] | (b ? b[c] : 0))) ++c;
+                if (c == cols_) break;
+                const int start = c;
+                while (c < cols_ && (a[c] | (b ? b[c] : 0))) ++c;
+                const int x1 = c * kTileW < width ? c * kTileW : width;
+                const int y1 = (r + 1) * kTileH < height ? (r + 1) * kTileH : height;
+                f(start * kTileW, r * kTileH, x1, y1);
+            }
+        }
+    }
+
+private:
+    int cols_ = 0, rows_ = 0;
+    std::vector<std::uint8_t> flags_;
+};
+
+// What is known about a surface's pixels, so that clearing and copying can skip what did not
+// change: the tiles drawn on since the whole surface was last filled with `background`, and the
+// tiles changed since its pixels were last copied out.
+struct TSurfaceTracker {
+    TDamage drawn;
+    TDamage changed;
+    bool backgroundKnown = false;
+    std::uint32_t background = 0;
+    // Counts the canvas calls that wrote (or may have written) to the surface.
+    unsigned long writes = 0;
+    void Reset(int width, int height) {
+        drawn.Reset(width, height);
+        changed.Reset(width, height);
+        changed.MarkAll();
+        backgroundKnown = false;
+    }
+};
+
+// A view of 32-bit 0x00RRGGBB pixels; stride is in pixels. A tracker, when given, is kept up to
+// date by every canvas call that writes; every canvas on the same pixels must share it.
 struct TSurface {
     std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    TSurfaceTracker* tracker = nullptr;
 };
+
+// Whether clears and copies may skip unchanged tiles. Off, every clear fills the whole surface and
+// every copy copies all of it: the plain path the tracked one must match pixel for pixel.
+extern bool damageTracking;
 
 // Sees every call made on a canvas, before it is carried out (the replay tool's trace).
 class TCanvasObserver {
@@ -114,6 +186,9 @@ public:
     void SetObserver(TCanvasObserver* observer) { observer_ = observer; }
 
 private:
+    void Touch() {
+        if (target_.tracker) ++target_.tracker->writes;
+    }
     TSurface target_;
     TCanvasObserver* observer_ = nullptr;
 };
@@ -133,13 +208,31 @@ public:
     TCanvas* Canvas;
 
     const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* Pixels() { return pixels_.data(); }
-    TSurface Surface() { return TSurface{pixels_.data(), width_, height_, width_}; }
+    // Writable pixels: whatever is written through them is unknown to the canvas, so the next clear
+    // and the next copy cover the whole bitmap.
+    std::uint32_t* Pixels() {
+        Forget();
+        return pixels_.data();
+    }
+    TSurface Surface() {
+        Forget();
+        return OwnSurface();
+    }
 
 private:
+    friend class TCanvas;
     void Resize(int width, int height);
+    void Forget();
+    TSurface OwnSurface() { return TSurface{pixels_.data(), width_, height_, width_, &tracker_}; }
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    TSurfaceTracker tracker_;
     TCanvas canvas_;
+    // The tracked surface this bitmap was last copied onto: while nothing else wrote there, the next
+    // copy to the same place need only bring the changed tiles.
+    const TSurfaceTracker* mirrorTracker_ = nullptr;
+    unsigned long mirrorWrites_ = 0;
+    TSurface mirrorTarget_;
+    int mirrorX_ = 0, mirrorY_ = 0;
 };

@@ -52,10 +52,11 @@ void THeadlessBackend::ShowWindow(const TWindowSpec& spec) {
     window_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), ColorToPixel(spec.color));
     windowWidth_ = w;
     windowHeight_ = h;
+    windowTracker_.Reset(w, h);
 }
 
 TSurface THeadlessBackend::WindowSurface() {
-    return TSurface{window_.data(), windowWidth_, windowHeight_, windowWidth_};
+    return TSurface{window_.data(), windowWidth_, windowHeight_, windowWidth_, &windowTracker_};
 }
 
 TBackendEvent THeadlessBackend::NextEvent(bool, unsigned) {

@@ -51,6 +51,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;
     std::deque<Item> queue_;
     std::vector<std::uint32_t> window_;
+    TSurfaceTracker windowTracker_;
     std::vector<std::string> messages_;
     TWindowSpec spec_;
     bool shown_ = false;

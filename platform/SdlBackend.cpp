@@ -176,12 +176,15 @@ public:
         // The form draws into a buffer of its own that never moves, whatever the window manager
         // does to the window; Present copies it out. Start in the form's colour.
         pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), ColorToPixel(spec.color));
+        tracker_.Reset(w, h);
+        // Rectangles for at most every band of rows; reserved now so that frames allocate nothing.
+        rects_.reserve(static_cast<std::size_t>(h) / 32 + 2);
         SDL_RaiseWindow(window_);
         Present();
         nextTick_ = SDL_GetPerformanceCounter();
     }
 
-    TSurface WindowSurface() override { return TSurface{pixels_.data(), width_, height_, width_}; }
+    TSurface WindowSurface() override { return TSurface{pixels_.data(), width_, height_, width_, &tracker_}; }
 
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -221,22 +224,58 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
         const int w = std::min(width_, surface->w), h = std::min(height_, surface->h);
-        if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
-            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-            auto* dst = static_cast<std::uint8_t*>(surface->pixels);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(dst + static_cast<std::size_t>(y) * surface->pitch,
-                            pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(w) * 4);
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        } else {
+        if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
             SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
                                                                   SDL_PIXELFORMAT_RGB888);
             if (src) {
                 SDL_BlitSurface(src, nullptr, surface, nullptr);
                 SDL_FreeSurface(src);
             }
+            SDL_UpdateWindowSurface(window_);
+            return;
         }
-        SDL_UpdateWindowSurface(window_);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        auto* dst = static_cast<std::uint8_t*>(surface->pixels);
+        auto copy = [&](int x0, int y0, int x1, int y1) {
+            x1 = std::min(x1, w), y1 = std::min(y1, h);
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(dst + static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(x0) * 4,
+                            pixels_.data() + static_cast<std::size_t>(y) * width_ + x0,
+                            static_cast<std::size_t>(std::max(x1 - x0, 0)) * 4);
+        };
+        const bool whole = surface != shownSurface_ || wholeNext_ || !damageTracking;
+        if (whole) {
+            copy(0, 0, w, h);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            // Only the tiles written since the last frame, sent in bands of rows, one rectangle
+            // each: few requests, little more than what changed.
+            constexpr int bandRows = 32;
+            rects_.clear();
+            int band = -1;
+            tracker_.drawn.ForEachRun(width_, height_, &tracker_.changed, [&](int x0, int y0, int x1, int y1) {
+                copy(x0, y0, x1, y1);
+                if (y0 / bandRows != band) {
+                    band = y0 / bandRows;
+                    rects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+                } else {
+                    SDL_Rect& r = rects_.back();
+                    const int left = std::min(r.x, x0), right = std::max(r.x + r.w, x1);
+                    r.x = left, r.w = right - left, r.h = y1 - r.y;
+                }
+            });
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            for (SDL_Rect& r : rects_) {
+                r.w = std::min(r.x + r.w, w) - r.x;
+                r.h = std::min(r.y + r.h, h) - r.y;
+            }
+            if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+        }
+        tracker_.drawn.Clear();
+        tracker_.changed.Clear();
+        shownSurface_ = surface;
+        wholeNext_ = false;
     }
 
     void HideWindow() override {
@@ -260,7 +299,10 @@ private:
                 out.kind = TBackendEvent::CloseRequest;
                 return true;
             }
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) Present();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                wholeNext_ = true;
+                Present();
+            }
             return false;
         case SDL_KEYDOWN: {
             const WORD key = VirtualKey(ev.key.keysym);
@@ -290,6 +332,12 @@ private:
     int screenW_ = 0, screenH_ = 0, refreshHz_ = 60;
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    // What the form wrote since the last present; the window's own surface and whether it must be
+    // sent whole (new, resized or exposed).
+    TSurfaceTracker tracker_;
+    const SDL_Surface* shownSurface_ = nullptr;
+    bool wholeNext_ = true;
+    std::vector<SDL_Rect> rects_;
     Uint64 nextTick_ = 0;
 };
 
