@@ -27,7 +27,9 @@ struct Plotter {
           drawn(s.tracker ? &s.tracker->drawn : nullptr) {}
     bool Empty() const { return !pixels || width <= 0 || height <= 0; }
     void operator()(i64 x, i64 y) const {
-        if (x >= 0 && y >= 0 && x < width && y < height) {
+        // One unsigned comparison per axis also rejects the negative side.
+        if (static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(width) &&
+            static_cast<std::uint64_t>(y) < static_cast<std::uint64_t>(height)) {
             pixels[y * stride + x] = colour;
             if (drawn) drawn->MarkPixel(static_cast<int>(x), static_cast<int>(y));
         }
@@ -70,13 +72,14 @@ EllipseBox MakeBox(int x1, int y1, int x2, int y2) {
 // offsets whose doubled values have the given parity; a tie goes outward so that the outline is
 // symmetric about the centre. Never beyond limit2, the doubled semi-axis (same parity).
 i64 NearestOffset2(double t2, i64 parity, i64 limit2) {
+    // t is never negative, so truncation is the floor.
     const double t = std::min(t2, static_cast<double>(limit2)) * 0.5;
-    const i64 off2 = parity ? 2 * static_cast<i64>(std::floor(t)) + 1 : 2 * static_cast<i64>(std::floor(t + 0.5));
+    const i64 off2 = parity ? 2 * static_cast<i64>(t) + 1 : 2 * static_cast<i64>(t + 0.5);
     return std::min(off2, limit2);
 }
 
-// Half of a doubled coordinate that is known to be even.
-inline i64 Half(i64 v2) { return v2 / 2; }
+// Half of a doubled coordinate that is known to be even (so the shift is exact for negatives too).
+inline i64 Half(i64 v2) { return v2 >> 1; }
 
 // Calls plot(x, y) for the outline pixels of the ellipse that lie inside a width x height target
 // (a pixel may come more than once). Where the curve is no steeper than 45 degrees each column
@@ -148,6 +151,7 @@ public:
         const i128 dot = static_cast<i128>(s_[0]) * e_[0] + static_cast<i128>(s_[1]) * e_[1];
         whole_ = turn == 0 && dot > 0;
         narrow_ = turn > 0;
+        small_ = Small(s_) && Small(e_);
     }
 
     bool Contains(i64 x, i64 y) const {
@@ -155,7 +159,15 @@ public:
         i64 p[2];
         Direction(x, y, p);
         if (p[0] == 0 && p[1] == 0) return true;
-        const bool afterStart = Cross(s_, p) >= 0, beforeEnd = Cross(p, e_) >= 0;
+        bool afterStart, beforeEnd;
+        if (small_ && Small(p)) {
+            // Every product fits in 64 bits: the common case, and much cheaper.
+            afterStart = s_[0] * p[1] - s_[1] * p[0] >= 0;
+            beforeEnd = p[0] * e_[1] - p[1] * e_[0] >= 0;
+        } else {
+            afterStart = Cross(s_, p) >= 0;
+            beforeEnd = Cross(p, e_) >= 0;
+        }
         // Less than a half turn: inside both half-planes; otherwise inside either.
         return narrow_ ? afterStart && beforeEnd : afterStart || beforeEnd;
     }
@@ -165,13 +177,17 @@ private:
         d[0] = 2 * x - sx_;
         d[1] = sy_ - 2 * y;
     }
+    static bool Small(const i64 (&d)[2]) {
+        constexpr i64 limit = i64(1) << 30;
+        return d[0] > -limit && d[0] < limit && d[1] > -limit && d[1] < limit;
+    }
     static i128 Cross(const i64 (&p)[2], const i64 (&q)[2]) {
         return static_cast<i128>(p[0]) * q[1] - static_cast<i128>(p[1]) * q[0];
     }
 
     i64 sx_, sy_;
     i64 s_[2], e_[2];
-    bool whole_, narrow_;
+    bool whole_, narrow_, small_;
 };
 
 // Cubic Bezier curves by halving: a piece whose control points lie within a pixel's span plots its
@@ -247,7 +263,18 @@ void TDamage::MarkRect(int x0, int y0, int x1, int y1) {
 
 void TDamage::Merge(const TDamage& other) {
     const std::size_t n = std::min(flags_.size(), other.flags_.size());
-    for (std::size_t i = 0; i < n; ++i) flags_[i] |= other.flags_[i];
+    std::uint8_t* a = flags_.data();
+    const std::uint8_t* b = other.flags_.data();
+    std::size_t i = 0;
+    // Eight flags at a time: this runs over every tile of the screen once a frame.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x |= y;
+        std::memcpy(a + i, &x, 8);
+    }
+    for (; i < n; ++i) a[i] |= b[i];
 }
 
 bool TDamage::Any() const { return std::find(flags_.begin(), flags_.end(), 1) != flags_.end(); }

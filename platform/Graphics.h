@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/Types.h"
@@ -76,6 +77,8 @@ public:
             const std::uint8_t* b = also ? also->flags_.data() + static_cast<std::size_t>(r) * cols_ : nullptr;
             int c = 0;
             while (c < cols_) {
+                // Most tiles are untouched: skip them eight at a time.
+                while (c + 8 <= cols_ && !Word(a + c) && !(b && Word(b + c))) c += 8;
                 while (c < cols_ && !(a[c] | (b ? b[c] : 0))) ++c;
                 if (c == cols_) break;
                 const int start = c;
@@ -88,6 +91,11 @@ public:
     }
 
 private:
+    static std::uint64_t Word(const std::uint8_t* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
     int cols_ = 0, rows_ = 0;
     std::vector<std::uint8_t> flags_;
 };
