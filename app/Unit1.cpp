@@ -105,10 +105,12 @@ void Tf::FormMouseMove(TObject* /*Sender*/, TShiftState Shift, int X, int Y) {
         updateLimits();
         return;
     }
-    const int dx = X - centerX;
-    const int dy = Y - centerY;
-    const int n = dx * dx + dy * dy;
-    spinAngle = static_cast<float>(std::sqrt(static_cast<double>(n)) * 0.0005);
+    // Wide enough for any pointer position: in int a pointer some 46,000 pixels off centre (or
+    // a script's) overflowed into a negative square, and its NaN turn wiped out every axis for good.
+    const long long dx = static_cast<long long>(X) - centerX;
+    const long long dy = static_cast<long long>(Y) - centerY;
+    const double n = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+    spinAngle = static_cast<float>(std::sqrt(n) * 0.0005);
     Vector3 axis(static_cast<float>(dy), static_cast<float>(-dx), 0.0f);
     // At the exact centre the angle is 0 and the zero axis must not be normalised.
     if (spinAngle != 0.0f) normalize(axis);

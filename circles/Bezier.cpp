@@ -25,9 +25,14 @@ void rotatePoint(TPoint& p, Vector3 d) {
 void drawBezierCircle(const Vector3& a) {
     const int H = halfDiagonal;
 
-    // Direction from the screen centre toward the centre of the circle's image.
+    // Direction from the screen centre toward the centre of the circle's image. The pole has none
+    // and only comes here on a screen too small to have a half-diagonal (1 x 1), where any direction
+    // does; normalising the zero vector would give NaN coordinates.
     Vector3 u(a.x, a.y, 0.0f);
-    normalize(u);
+    if (a.x == 0.0f && a.y == 0.0f)
+        u = Vector3(1.0f, 0.0f, 0.0f);
+    else
+        normalize(u);
 
     // Curvature of the image: 1 / radius in pixels.
     const Extended L = length(u);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <climits>
 #include <random>
+#include <sstream>
 
 #include "TestSupport.h"
 #include "app/Unit1.h"
@@ -76,6 +77,53 @@ TEST(Property, RandomInputKeepsEveryQuantityInRange) {
         EXPECT_TRUE(seen.scaleInRange);
         EXPECT_TRUE(seen.axesSound);
         EXPECT_LT(seen.worstLength, 1e-4);
+    }
+}
+
+// What the random walk above never reaches: a one-pixel screen, whose half-diagonal of 0 sends even
+// the pole to the Bezier curves, and pointers so far off centre that their squared offsets exceed
+// the int range. The turn must follow the offset, the axes stay sound, and every drawn coordinate
+// stay near the screen (a NaN turned into an int lands near INT_MIN).
+TEST(Property, OnePixelScreenAndFarthestPointers) {
+    struct Case {
+        int width, height, x, y;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0},
+        {1, 1, 5, -3},
+        {1024, 768, 512 + 46341, 384 + 46341},
+        {1024, 768, INT_MAX, 384},
+        {1024, 768, INT_MIN, INT_MIN},
+        {64, 48, INT_MIN, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " pointer " +
+                     std::to_string(c.x) + "," + std::to_string(c.y));
+        resetProgramStartValues();
+        THeadlessBackend backend(c.width, c.height);
+        backend.QueueMouseMove(c.x, c.y);
+        backend.QueueTick(40);
+        CallRecorder recorder;
+        backend.BeforeTick = [&](long) { backBuffer->Canvas->SetObserver(&recorder); };
+        Observed seen;
+        backend.AfterTick = [&](long) { check(seen); };
+        EXPECT_EQ(RunProgram(backend, QuorvelantisMain), 0);
+        EXPECT_EQ(seen.frames, 40);
+        EXPECT_TRUE(seen.axesSound);
+        EXPECT_LT(seen.worstLength, 1e-4);
+        const double offset = std::hypot(double(c.x) - c.width / 2, double(c.y) - c.height / 2);
+        EXPECT_NEAR(spinAngle, offset * 0.0005, offset * 1e-9 + 1e-7);
+
+        long farthest = 0;
+        for (const std::string& call : recorder.calls) {
+            std::istringstream words(call);
+            std::string name;
+            words >> name;
+            if (name != "ellipse" && name != "arc" && name != "polybezier") continue;
+            long v;
+            while (words >> v) farthest = std::max(farthest, std::labs(v));
+        }
+        EXPECT_LT(farthest, 1000000) << "a drawing call far off the screen";
     }
 }
 
