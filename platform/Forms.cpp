@@ -73,7 +73,12 @@ void TForm::Close() {
 
 TApplication::TApplication(TBackend& backend) : TComponent(nullptr), backend_(backend) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    // The forms it owns are destroyed by the base destructor, when this is no longer an
+    // application: they must not reach it through the global any more.
+    if (Application == this) Application = nullptr;
+    mainForm_ = nullptr;
+}
 
 void TApplication::Initialize() { backend_.Start(); }
 
