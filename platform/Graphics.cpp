@@ -209,6 +209,12 @@ public:
             Point(x[0], y[0]);
             return;
         }
+        // Short pieces are walked in even steps: much cheaper per pixel than halving to the end,
+        // while halving down to them still drops whatever lies off the target.
+        if (maxX - minX <= kWalkSpan && maxY - minY <= kWalkSpan) {
+            Walk(x, y);
+            return;
+        }
         double lx[4], ly[4], rx[4], ry[4];
         Split(x, lx, rx);
         Split(y, ly, ry);
@@ -222,6 +228,37 @@ public:
 
 private:
     static constexpr int kMaxDepth = 60;
+    static constexpr double kWalkSpan = 64.0;
+
+    // Plots the piece from its start up to (not including) its end by forward differences, in
+    // steps short enough that consecutive pixels touch: the curve moves at most three times its
+    // longest control leg per unit of the parameter, along either axis.
+    void Walk(const double (&x)[4], const double (&y)[4]) const {
+        double leg = 0.0;
+        for (int i = 0; i < 3; ++i)
+            leg = std::max(leg, std::max(std::fabs(x[i + 1] - x[i]), std::fabs(y[i + 1] - y[i])));
+        const int n = static_cast<int>(3.0 * leg) + 1;
+        const double h = 1.0 / n, h2 = h * h, h3 = h2 * h;
+        double fx, dx, ddx, dddx, fy, dy, ddy, dddy;
+        Differences(x, h, h2, h3, fx, dx, ddx, dddx);
+        Differences(y, h, h2, h3, fy, dy, ddy, dddy);
+        for (int i = 0; i < n; ++i) {
+            Point(fx, fy);
+            fx += dx, dx += ddx, ddx += dddx;
+            fy += dy, dy += ddy, ddy += dddy;
+        }
+    }
+
+    static void Differences(const double (&p)[4], double h, double h2, double h3, double& f, double& d1,
+                            double& d2, double& d3) {
+        const double a = -p[0] + 3.0 * p[1] - 3.0 * p[2] + p[3];
+        const double b = 3.0 * p[0] - 6.0 * p[1] + 3.0 * p[2];
+        const double c = -3.0 * p[0] + 3.0 * p[1];
+        f = p[0];
+        d1 = a * h3 + b * h2 + c * h;
+        d2 = 6.0 * a * h3 + 2.0 * b * h2;
+        d3 = 6.0 * a * h3;
+    }
 
     static void Split(const double (&p)[4], double (&l)[4], double (&r)[4]) {
         const double p01 = (p[0] + p[1]) * 0.5, p12 = (p[1] + p[2]) * 0.5, p23 = (p[2] + p[3]) * 0.5;
