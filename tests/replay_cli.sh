@@ -22,6 +22,32 @@ expect "expected one error line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/e
 expect "error does not name line 3: $(cat "$tmp/err")" grep -q 'line 3' "$tmp/err"
 expect "a rejected script still ran" test ! -s "$tmp/out"
 
+# Every kind of malformed line, the same way. Each case is a script (a printf format) and, after the
+# '|', the number of its bad line.
+bad_scripts=(
+    'jump 1 2\n|1' 'tick\n\nMOVE 1 2\n|3' 'tick\nbogus|2'                      # unknown command
+    'tick\nmove 1\n|2' 'drag\n|1' 'key\n|1' 'screen 800\n|1'                   # missing fields
+    'move 1 2 3\n|1' 'key 27 1\n|1' 'tick 1 2\n|1' 'screen 64 48 1\n|1'        # extra fields
+    'move x 2\n|1' 'drag 1 2.5\n|1' 'key esc\n|1' 'tick 1e3\n|1'               # not numbers
+    'screen 0x40 48\n|1' 'tick\r\ntick 12abc\r\n|2' 'move - 1\n|1'
+    'move 2147483648 0\n|1' 'drag 0 -2147483649\n|1' 'tick 2147483648\n|1'      # beyond int
+    'key 99999999999999999999\n|1' 'screen 2147483648 600\n|1'
+    '# c\ntick\nscreen 64 48\n|3' 'screen 64 48\nscreen 64 48\n|2'             # screen too late
+    'screen 0 48\n|1' 'screen 64 0\n|1' 'screen -64 48\n|1' 'screen 64 -1\n|1'   # no area
+)
+for case in "${bad_scripts[@]}"; do
+    script=${case%|*}
+    line=${case##*|}
+    # shellcheck disable=SC2059 # the script is the format
+    printf "$script" | "$replay" --trace > "$tmp/out" 2> "$tmp/err"
+    status=$?
+    expect "'$script': status $status, not 2" test "$status" -eq 2
+    expect "'$script': not one error line: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
+    expect "'$script': error does not name line $line: $(cat "$tmp/err")" \
+        grep -q "^quorvelantis-replay: line $line: " "$tmp/err"
+    expect "'$script': a rejected script still ran" test ! -s "$tmp/out"
+done
+
 # An unknown option is a usage error.
 "$replay" --bogus < /dev/null > /dev/null 2>&1
 expect "unknown option not rejected with status 2" test $? -eq 2
