@@ -117,9 +117,12 @@ FinalState drawCirclesOfLastFrame(const Script& script) {
                 drawFamily(one);
                 Circle circle;
                 circle.axis = families[i].axes[j];
+                // Read through the const accessor: the writable one marks the whole bitmap changed
+                // on every call, which made this loop crawl.
+                const std::uint32_t* drawn = static_cast<const TBitmap&>(single).Pixels();
                 for (int y = 0; y < state.height; ++y)
                     for (int x = 0; x < state.width; ++x)
-                        if (single.Pixels()[y * state.width + x]) circle.pixels.emplace_back(x, y);
+                        if (drawn[y * state.width + x]) circle.pixels.emplace_back(x, y);
                 state.circles.push_back(std::move(circle));
             }
         }
