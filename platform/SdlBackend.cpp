@@ -37,6 +37,11 @@ void CatchCloseSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+// A protocol error is no reason to end the program: the usual one is a request still in flight to
+// the window as it is being destroyed (SDL wakes its event wait by sending the window an event),
+// and Xlib's own handler would exit with status 1 for it.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -126,6 +131,9 @@ public:
         // The window surface is written straight by the CPU; going through a GL texture would only
         // add a copy, and with a software GL it costs far more than the frame itself.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        // Before SDL starts: SDL chains to the handler it finds and puts it back when it quits,
+        // just as its last requests' errors come in.
+        if (x11) XSetErrorHandler(IgnoreXError);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             throw Exception(std::string("cannot open the display: ") + SDL_GetError());
         started_ = true;

@@ -146,7 +146,7 @@ expect "keypad 1 changed the picture" same "$tmp/h.png" "$tmp/i.png"
 # --- Esc ends the program with status 0 ----------------------------------------------------
 xdotool key Escape
 wait_exit 1
-expect "Esc: status $status within a second" test "$status" = 0
+expect "Esc: status $status within a second: $(cat "$tmp/err")" test "$status" = 0
 
 # --- Zoom by dragging to the top and bottom rows ------------------------------------------
 # The drag and the return to the centre arrive together, so usually no frame turns in between;
