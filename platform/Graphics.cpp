@@ -97,13 +97,15 @@ void TraceOutline(const EllipseBox& e, i64 width, i64 height, const Plot& plot) 
     }
     const double a = static_cast<double>(e.ax), b = static_cast<double>(e.by);
     const double diagonal = std::sqrt(a * a + b * b);
+    // Axis ratios, exactly 1 for a circle: a multiplication per pixel instead of a division.
+    const double ba = b / a, ab = a / b;
 
     const double colReach = a * a / diagonal + 2.0; // doubled |x - centre| of the column pass
     const i64 c0 = static_cast<i64>(std::max<double>(x0, std::ceil((e.sx - colReach) * 0.5)));
     const i64 c1 = static_cast<i64>(std::min<double>(x1, std::floor((e.sx + colReach) * 0.5)));
     for (i64 x = c0; x <= c1; ++x) {
         const i64 u = std::abs(2 * x - e.sx);
-        const double v = b * std::sqrt(static_cast<double>(e.ax - u) * static_cast<double>(e.ax + u)) / a;
+        const double v = std::sqrt(static_cast<double>(e.ax - u) * static_cast<double>(e.ax + u)) * ba;
         const i64 off = NearestOffset2(v, e.sy & 1, e.by);
         plot(x, Half(e.sy - off));
         plot(x, Half(e.sy + off));
@@ -114,7 +116,7 @@ void TraceOutline(const EllipseBox& e, i64 width, i64 height, const Plot& plot) 
     const i64 r1 = static_cast<i64>(std::min<double>(y1, std::floor((e.sy + rowReach) * 0.5)));
     for (i64 y = r0; y <= r1; ++y) {
         const i64 v = std::abs(2 * y - e.sy);
-        const double u = a * std::sqrt(static_cast<double>(e.by - v) * static_cast<double>(e.by + v)) / b;
+        const double u = std::sqrt(static_cast<double>(e.by - v) * static_cast<double>(e.by + v)) * ab;
         const i64 off = NearestOffset2(u, e.sx & 1, e.ax);
         plot(Half(e.sx - off), y);
         plot(Half(e.sx + off), y);
