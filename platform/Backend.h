@@ -42,7 +42,8 @@ public:
     // Size in pixels of the display the window is (or will be) on.
     virtual int ScreenWidth() = 0;
     virtual int ScreenHeight() = 0;
-    // Creates and shows the window; afterwards WindowSurface() holds its client pixels.
+    // Creates and shows the window; afterwards WindowSurface() holds its client pixels. They may move
+    // when the window changes size, so the application asks again before every frame.
     virtual void ShowWindow(const TWindowSpec& spec) = 0;
     virtual TSurface WindowSurface() = 0;
     // Blocks until something happens. A tick is only due while timerEnabled; ticks come no faster

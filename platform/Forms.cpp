@@ -119,6 +119,12 @@ void TApplication::Dispatch(const TBackendEvent& event) {
         switch (event.kind) {
         case TBackendEvent::Tick:
             if (TTimer* timer = ActiveTimer()) {
+                // The window's pixels may have moved (a resize): draw where they are now.
+                const TSurface now = backend_.WindowSurface();
+                const TSurface& was = form.canvas_.Target();
+                if (now.pixels != was.pixels || now.width != was.width || now.height != was.height ||
+                    now.stride != was.stride || now.tracker != was.tracker)
+                    form.canvas_.SetTarget(now);
                 timer->OnTimer(timer);
                 backend_.Present();
             }

@@ -181,18 +181,46 @@ public:
         SDL_GetWindowSize(window_, &w, &h);
         width_ = w;
         height_ = h;
-        // The form draws into a buffer of its own that never moves, whatever the window manager
-        // does to the window; Present copies it out. Start in the form's colour.
-        pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), ColorToPixel(spec.color));
-        tracker_.Reset(w, h);
+        background_ = ColorToPixel(spec.color);
         // Rectangles for at most every band of rows; reserved now so that frames allocate nothing.
-        rects_.reserve(static_cast<std::size_t>(h) / 32 + 2);
+        rects_.reserve(static_cast<std::size_t>(h) / kBandRows + 2);
         SDL_RaiseWindow(window_);
-        Present();
+        // The window shows the form's colour until the first frame.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, (background_ >> 16) & 0xFF,
+                                                      (background_ >> 8) & 0xFF, background_ & 0xFF));
+            SDL_UpdateWindowSurface(window_);
+        }
         nextTick_ = SDL_GetPerformanceCounter();
     }
 
-    TSurface WindowSurface() override { return TSurface{pixels_.data(), width_, height_, width_, &tracker_}; }
+    // The form draws straight into the window's own surface (shared memory with the X server where
+    // it can), so a frame is copied once, from the back buffer. SDL replaces that surface when the
+    // window changes size; the application asks for it again before every frame.
+    TSurface WindowSurface() override {
+        SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (!surface) return TSurface{};
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface)) {
+            if (surface != direct_) {
+                direct_ = surface;
+                tracker_.Reset(surface->w, surface->h);
+                rects_.reserve(static_cast<std::size_t>(surface->h) / kBandRows + 2);
+                wholeNext_ = true;
+            }
+            return TSurface{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4,
+                            &tracker_};
+        }
+        // Any other pixel format: a buffer of our own, converted whole when presented.
+        direct_ = nullptr;
+        const std::size_t n = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h);
+        if (pixels_.size() != n) {
+            pixels_.assign(n, background_);
+            ownTracker_.Reset(surface->w, surface->h);
+        }
+        width_ = surface->w;
+        height_ = surface->h;
+        return TSurface{pixels_.data(), width_, height_, width_, &ownTracker_};
+    }
 
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -231,41 +259,30 @@ public:
         if (!window_) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
-        const int w = std::min(width_, surface->w), h = std::min(height_, surface->h);
-        if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
-            SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
-                                                                  SDL_PIXELFORMAT_RGB888);
-            if (src) {
-                SDL_BlitSurface(src, nullptr, surface, nullptr);
-                SDL_FreeSurface(src);
+        if (surface != direct_) {
+            // Our own buffer, when it matches the window: converted and sent whole.
+            if (direct_ == nullptr && !pixels_.empty() && surface->w == width_ && surface->h == height_) {
+                if (SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32,
+                                                                          width_ * 4, SDL_PIXELFORMAT_RGB888)) {
+                    SDL_BlitSurface(src, nullptr, surface, nullptr);
+                    SDL_FreeSurface(src);
+                }
+                SDL_UpdateWindowSurface(window_);
             }
-            SDL_UpdateWindowSurface(window_);
+            // Otherwise the surface was replaced since the frame was drawn: the next frame draws
+            // into the new one.
             return;
         }
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        auto* dst = static_cast<std::uint8_t*>(surface->pixels);
-        auto copy = [&](int x0, int y0, int x1, int y1) {
-            x1 = std::min(x1, w), y1 = std::min(y1, h);
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(dst + static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(x0) * 4,
-                            pixels_.data() + static_cast<std::size_t>(y) * width_ + x0,
-                            static_cast<std::size_t>(std::max(x1 - x0, 0)) * 4);
-        };
-        const bool whole = surface != shownSurface_ || wholeNext_ || !damageTracking;
-        if (whole) {
-            copy(0, 0, w, h);
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (wholeNext_ || !damageTracking) {
             SDL_UpdateWindowSurface(window_);
         } else {
             // Only the tiles written since the last frame, sent in bands of rows, one rectangle
             // each: few requests, little more than what changed.
-            constexpr int bandRows = 32;
             rects_.clear();
             int band = -1;
-            tracker_.drawn.ForEachRun(width_, height_, &tracker_.changed, [&](int x0, int y0, int x1, int y1) {
-                copy(x0, y0, x1, y1);
-                if (y0 / bandRows != band) {
-                    band = y0 / bandRows;
+            tracker_.drawn.ForEachRun(surface->w, surface->h, &tracker_.changed, [&](int x0, int y0, int x1, int y1) {
+                if (y0 / kBandRows != band) {
+                    band = y0 / kBandRows;
                     rects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
                 } else {
                     SDL_Rect& r = rects_.back();
@@ -273,16 +290,10 @@ public:
                     r.x = left, r.w = right - left, r.h = y1 - r.y;
                 }
             });
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-            for (SDL_Rect& r : rects_) {
-                r.w = std::min(r.x + r.w, w) - r.x;
-                r.h = std::min(r.y + r.h, h) - r.y;
-            }
             if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
         }
         tracker_.drawn.Clear();
         tracker_.changed.Clear();
-        shownSurface_ = surface;
         wholeNext_ = false;
     }
 
@@ -307,7 +318,7 @@ private:
                 out.kind = TBackendEvent::CloseRequest;
                 return true;
             }
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 wholeNext_ = true;
                 Present();
             }
@@ -339,12 +350,16 @@ private:
     SDL_Window* window_ = nullptr;
     int screenW_ = 0, screenH_ = 0, refreshHz_ = 60;
     int width_ = 0, height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-    // What the form wrote since the last present; the window's own surface and whether it must be
-    // sent whole (new, resized or exposed).
+    std::uint32_t background_ = 0;
+    // The window surface the form draws into, what it wrote there since the last present, and
+    // whether the surface must be sent whole (new or exposed).
+    const SDL_Surface* direct_ = nullptr;
     TSurfaceTracker tracker_;
-    const SDL_Surface* shownSurface_ = nullptr;
     bool wholeNext_ = true;
+    static constexpr int kBandRows = 32;
+    // Our own buffer for window surfaces of another pixel format.
+    std::vector<std::uint32_t> pixels_;
+    TSurfaceTracker ownTracker_;
     std::vector<SDL_Rect> rects_;
     Uint64 nextTick_ = 0;
 };
