@@ -323,7 +323,7 @@ void compareWithOurs(benchmark::State& state, const CairoTarget& t, ScreenSize s
     long lit = 0, differ = 0, cairoLit = 0;
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x) {
-            const std::uint32_t a = ours.Pixels()[static_cast<std::size_t>(y) * size.width + x];
+            const std::uint32_t a = static_cast<const TBitmap&>(ours).Pixels()[static_cast<std::size_t>(y) * size.width + x];
             const std::uint32_t b = t.Pixel(x, y);
             lit += a != 0;
             cairoLit += b != 0;

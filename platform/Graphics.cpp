@@ -475,7 +475,8 @@ void TBitmap::Resize(int width, int height) {
 }
 
 void TBitmap::Forget() {
+    // Enough for the next whole clear to fill everything and the next copy to copy everything;
+    // cheap, since some callers take the writable pixels once per pixel.
     tracker_.backgroundKnown = false;
-    tracker_.changed.MarkAll();
     mirrorTracker_ = nullptr;
 }

@@ -217,7 +217,7 @@ public:
 
     const std::uint32_t* Pixels() const { return pixels_.data(); }
     // Writable pixels: whatever is written through them is unknown to the canvas, so the next clear
-    // and the next copy cover the whole bitmap.
+    // and the next copy cover the whole bitmap. Write before the next canvas call, not after it.
     std::uint32_t* Pixels() {
         Forget();
         return pixels_.data();
