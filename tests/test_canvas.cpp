@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -398,6 +399,48 @@ TEST(CanvasArc, RunsCounterClockwiseOnScreenFromStartRayToEndRay) {
             }
         }
         EXPECT_EQ(Components8(arc), 1);
+    }
+}
+
+// Exactly the outline pixels whose direction from the centre lies in the sweep, for circles of
+// every size and place, on the target or far off it, and rays anywhere: nothing near the arc's
+// ends may be lost to the tracing being limited to where the arc can be.
+TEST(CanvasArc, IsTheOutlineWithinTheSweepExactly) {
+    __extension__ typedef __int128 Wide;
+    std::mt19937 random(17);
+    const int w = 160, h = 120;
+    for (int i = 0; i < 400; ++i) {
+        const int reach = i % 4 == 0 ? 60 : i % 4 == 1 ? 400 : i % 4 == 2 ? 3000 : 2000000;
+        auto coord = [&](int centre) { return centre + int(random() % (2u * reach + 1)) - reach; };
+        const int cx = coord(w / 2), cy = coord(h / 2), r = int(random() % (reach + 1u));
+        const int x1 = cx - r, y1 = cy - r, x2 = cx + r, y2 = cy + r;
+        const int x3 = coord(w / 2), y3 = coord(h / 2), x4 = coord(w / 2), y4 = coord(h / 2);
+        SCOPED_TRACE(::testing::Message() << x1 << " " << y1 << " " << x2 << " " << y2 << " rays " << x3 << ","
+                                          << y3 << " " << x4 << "," << y4);
+        Scene s(w, h);
+        s.canvas.Arc(x1, y1, x2, y2, x3, y3, x4, y4);
+        const PixelSet arc = s.target.Lit();
+        // Directions in doubled coordinates, y pointing up; a ray through the centre points right.
+        const long long sx = 2LL * cx - 1, sy = 2LL * cy - 1;
+        auto dir = [&](long long x, long long y, Wide (&d)[2]) {
+            d[0] = 2 * x - sx, d[1] = sy - 2 * y;
+            if (d[0] == 0 && d[1] == 0) d[0] = 1;
+        };
+        Wide a[2], b[2];
+        dir(x3, y3, a);
+        dir(x4, y4, b);
+        const Wide turn = a[0] * b[1] - a[1] * b[0];
+        const bool whole = turn == 0 && a[0] * b[0] + a[1] * b[1] > 0;
+        PixelSet want;
+        for (const Pixel& p : EllipsePixels(w, h, x1, y1, x2, y2)) {
+            Wide d[2];
+            d[0] = 2LL * p.first - sx, d[1] = sy - 2LL * p.second;
+            const bool afterStart = a[0] * d[1] - a[1] * d[0] >= 0, beforeEnd = d[0] * b[1] - d[1] * b[0] >= 0;
+            const bool in = whole || (d[0] == 0 && d[1] == 0) ||
+                            (turn > 0 ? afterStart && beforeEnd : afterStart || beforeEnd);
+            if (in) want.insert(p);
+        }
+        ASSERT_EQ(arc, want);
     }
 }
 
