@@ -9,7 +9,7 @@
 #include "platform/Types.h"
 
 // What the window should look like when it is shown, taken from the form's settings.
-struct TWindowSpec {
+struct TWindowSettings {
     std::string caption;
     TFormBorderStyle borderStyle = bsSizeable;
     TWindowState windowState = wsNormal;
@@ -44,7 +44,7 @@ public:
     virtual int ScreenHeight() = 0;
     // Creates and shows the window; afterwards WindowSurface() holds its client pixels. They may move
     // when the window changes size, so the application asks again before every frame.
-    virtual void ShowWindow(const TWindowSpec& spec) = 0;
+    virtual void ShowWindow(const TWindowSettings& settings) = 0;
     virtual TSurface WindowSurface() = 0;
     // Blocks until something happens. A tick is only due while timerEnabled; ticks come no faster
     // than every intervalMs milliseconds nor faster than the display refreshes.

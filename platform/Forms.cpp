@@ -91,17 +91,17 @@ TTimer* TApplication::ActiveTimer() const {
 void TApplication::Run() {
     if (!mainForm_) return;
     TForm& form = *mainForm_;
-    TWindowSpec spec;
-    spec.caption = form.Caption;
-    spec.borderStyle = form.BorderStyle;
-    spec.windowState = form.WindowState;
-    spec.color = form.Color;
-    spec.left = form.Left;
-    spec.top = form.Top;
-    spec.clientWidth = form.ClientWidth;
-    spec.clientHeight = form.ClientHeight;
-    spec.icon = form.Icon;
-    backend_.ShowWindow(spec);
+    TWindowSettings settings;
+    settings.caption = form.Caption;
+    settings.borderStyle = form.BorderStyle;
+    settings.windowState = form.WindowState;
+    settings.color = form.Color;
+    settings.left = form.Left;
+    settings.top = form.Top;
+    settings.clientWidth = form.ClientWidth;
+    settings.clientHeight = form.ClientHeight;
+    settings.icon = form.Icon;
+    backend_.ShowWindow(settings);
     form.canvas_.SetTarget(backend_.WindowSurface());
 
     while (!terminated_) {

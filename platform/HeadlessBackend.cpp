@@ -42,14 +42,14 @@ void THeadlessBackend::QueueFatal(const std::string& message) {
 
 void THeadlessBackend::Start() {}
 
-void THeadlessBackend::ShowWindow(const TWindowSpec& spec) {
-    spec_ = spec;
+void THeadlessBackend::ShowWindow(const TWindowSettings& settings) {
+    settings_ = settings;
     shown_ = true;
     // A maximised window covers the screen; otherwise it has its own client size.
-    const bool maximized = spec.windowState == wsMaximized;
-    const int w = maximized ? width_ : spec.clientWidth;
-    const int h = maximized ? height_ : spec.clientHeight;
-    window_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), ColorToPixel(spec.color));
+    const bool maximized = settings.windowState == wsMaximized;
+    const int w = maximized ? width_ : settings.clientWidth;
+    const int h = maximized ? height_ : settings.clientHeight;
+    window_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), ColorToPixel(settings.color));
     windowWidth_ = w;
     windowHeight_ = h;
     windowTracker_.Reset(w, h);

@@ -27,7 +27,7 @@ public:
 
     long TicksDelivered() const { return ticks_; }
     bool WindowShown() const { return shown_; }
-    const TWindowSpec& ShownSpec() const { return spec_; }
+    const TWindowSettings& ShownSettings() const { return settings_; }
     const std::vector<std::uint32_t>& WindowPixels() const { return window_; }
     const std::vector<std::string>& Messages() const { return messages_; }
     int PresentCount() const { return presents_; }
@@ -35,7 +35,7 @@ public:
     void Start() override;
     int ScreenWidth() override { return width_; }
     int ScreenHeight() override { return height_; }
-    void ShowWindow(const TWindowSpec& spec) override;
+    void ShowWindow(const TWindowSettings& settings) override;
     TSurface WindowSurface() override;
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override;
     void Present() override;
@@ -53,7 +53,7 @@ private:
     std::vector<std::uint32_t> window_;
     TSurfaceTracker windowTracker_;
     std::vector<std::string> messages_;
-    TWindowSpec spec_;
+    TWindowSettings settings_;
     bool shown_ = false;
     long ticks_ = 0;
     int presents_ = 0;

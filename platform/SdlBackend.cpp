@@ -163,15 +163,15 @@ public:
     int ScreenWidth() override { return screenW_; }
     int ScreenHeight() override { return screenH_; }
 
-    void ShowWindow(const TWindowSpec& spec) override {
-        int x = spec.left, y = spec.top, w = spec.clientWidth, h = spec.clientHeight;
-        if (spec.windowState == wsMaximized) x = 0, y = 0, w = screenW_, h = screenH_;
+    void ShowWindow(const TWindowSettings& settings) override {
+        int x = settings.left, y = settings.top, w = settings.clientWidth, h = settings.clientHeight;
+        if (settings.windowState == wsMaximized) x = 0, y = 0, w = screenW_, h = screenH_;
         Uint32 flags = SDL_WINDOW_SHOWN;
-        if (spec.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
-        window_ = SDL_CreateWindow(spec.caption.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
+        if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+        window_ = SDL_CreateWindow(settings.caption.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
         if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
-        if (spec.icon) {
-            std::vector<std::uint32_t> copy(spec.icon, spec.icon + 32 * 32);
+        if (settings.icon) {
+            std::vector<std::uint32_t> copy(settings.icon, settings.icon + 32 * 32);
             if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
                                                                        SDL_PIXELFORMAT_ARGB8888)) {
                 SDL_SetWindowIcon(window_, icon);
@@ -181,7 +181,7 @@ public:
         SDL_GetWindowSize(window_, &w, &h);
         width_ = w;
         height_ = h;
-        background_ = ColorToPixel(spec.color);
+        background_ = ColorToPixel(settings.color);
         // Rectangles for at most every band of rows; reserved now so that frames allocate nothing.
         rects_.reserve(static_cast<std::size_t>(h) / kBandRows + 2);
         SDL_RaiseWindow(window_);

@@ -73,10 +73,10 @@ TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
     const int status = RunProgram(backend, QuorvelantisMain);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(checkedBeforeTick);
-    EXPECT_EQ(backend.ShownSpec().caption, "Quorvelantis");
-    EXPECT_EQ(backend.ShownSpec().borderStyle, bsNone);
-    EXPECT_EQ(backend.ShownSpec().windowState, wsMaximized);
-    EXPECT_NE(backend.ShownSpec().icon, nullptr);
+    EXPECT_EQ(backend.ShownSettings().caption, "Quorvelantis");
+    EXPECT_EQ(backend.ShownSettings().borderStyle, bsNone);
+    EXPECT_EQ(backend.ShownSettings().windowState, wsMaximized);
+    EXPECT_NE(backend.ShownSettings().icon, nullptr);
     // The frame was copied to the window: black corners, the equator in orange (drawn over white).
     const auto& px = backend.WindowPixels();
     ASSERT_EQ(px.size(), 800u * 600u);
