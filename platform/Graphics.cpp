@@ -100,27 +100,24 @@ void TraceOutline(const EllipseBox& e, i64 width, i64 height, const Plot& plot) 
     // Axis ratios, exactly 1 for a circle: a multiplication per pixel instead of a division.
     const double ba = b / a, ab = a / b;
 
-    const double colReach = a * a / diagonal + 2.0; // doubled |x - centre| of the column pass
-    const i64 c0 = static_cast<i64>(std::max<double>(x0, std::ceil((e.sx - colReach) * 0.5)));
-    const i64 c1 = static_cast<i64>(std::min<double>(x1, std::floor((e.sx + colReach) * 0.5)));
-    for (i64 x = c0; x <= c1; ++x) {
-        const i64 u = std::abs(2 * x - e.sx);
-        const double v = std::sqrt(static_cast<double>(e.ax - u) * static_cast<double>(e.ax + u)) * ba;
-        const i64 off = NearestOffset2(v, e.sy & 1, e.by);
-        plot(x, Half(e.sy - off));
-        plot(x, Half(e.sy + off));
-    }
-
-    const double rowReach = b * b / diagonal + 2.0;
-    const i64 r0 = static_cast<i64>(std::max<double>(y0, std::ceil((e.sy - rowReach) * 0.5)));
-    const i64 r1 = static_cast<i64>(std::min<double>(y1, std::floor((e.sy + rowReach) * 0.5)));
-    for (i64 y = r0; y <= r1; ++y) {
-        const i64 v = std::abs(2 * y - e.sy);
-        const double u = std::sqrt(static_cast<double>(e.by - v) * static_cast<double>(e.by + v)) * ab;
-        const i64 off = NearestOffset2(u, e.sx & 1, e.ax);
-        plot(Half(e.sx - off), y);
-        plot(Half(e.sx + off), y);
-    }
+    // One pass along an axis: for each line across it (a column, or a row) within reach of the
+    // centre, the nearest pixel on the other axis, on both sides. `along` and `across` are the
+    // doubled centre and semi-axis of each; `lo`..`hi` the visible lines; `at(line, offset)` plots.
+    auto pass = [](double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2, i64 acrossSemi2,
+                   double ratio, const auto& at) {
+        const i64 first = static_cast<i64>(std::max<double>(lo, std::ceil((along2 - reach) * 0.5)));
+        const i64 last = static_cast<i64>(std::min<double>(hi, std::floor((along2 + reach) * 0.5)));
+        for (i64 k = first; k <= last; ++k) {
+            const i64 d = std::abs(2 * k - along2);
+            const double t = std::sqrt(static_cast<double>(alongSemi2 - d) * static_cast<double>(alongSemi2 + d)) * ratio;
+            const i64 off = NearestOffset2(t, across2 & 1, acrossSemi2);
+            at(k, Half(across2 - off));
+            at(k, Half(across2 + off));
+        }
+    };
+    // Columns where the curve is no steeper than 45 degrees (and one past), then rows elsewhere.
+    pass(a * a / diagonal + 2.0, x0, x1, e.sx, e.ax, e.sy, e.by, ba, [&](i64 x, i64 y) { plot(x, y); });
+    pass(b * b / diagonal + 2.0, y0, y1, e.sy, e.by, e.sx, e.ax, ab, [&](i64 y, i64 x) { plot(x, y); });
 }
 
 // Fills the pixels strictly inside the real ellipse (the outline is drawn over its edge after).
