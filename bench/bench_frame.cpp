@@ -177,30 +177,47 @@ const std::vector<Call>& recordedFrame(ScreenSize size, int zoom) {
 
 // ---- Replay through our canvas ---------------------------------------------------------------
 
-void replayOurs(TBitmap& bitmap, const std::vector<Call>& calls, const TBrush& black, const TBrush& clear) {
-    TCanvas* canvas = bitmap.Canvas;
-    canvas->Brush = &black;
-    canvas->FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
-    canvas->Brush = &clear;
-    TPen pen;
-    for (const Call& c : calls) {
-        switch (c.kind) {
-        case Call::Pen:
-            pen.Color = c.colour;
-            canvas->Pen = &pen;
-            break;
-        case Call::Ellipse:
-            canvas->Ellipse(c.v[0], c.v[1], c.v[2], c.v[3]);
-            break;
-        case Call::Arc:
-            canvas->Arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7]);
-            break;
-        case Call::PolyBezier:
-            canvas->PolyBezier(c.points.data(), static_cast<int>(c.points.size()) - 1);
-            break;
+// A screen-sized bitmap and the frame's brushes, replaying recorded calls as a frame does:
+// clear with the black brush, then draw with the clear one.
+struct OurCanvas {
+    TBitmap bitmap;
+    TBrush black, clear;
+
+    explicit OurCanvas(ScreenSize size) {
+        bitmap.SetWidth(size.width);
+        bitmap.SetHeight(size.height);
+        black.Color = clBlack;
+        clear.Style = bsClear;
+    }
+
+    void Replay(const std::vector<Call>& calls) {
+        TCanvas* canvas = bitmap.Canvas;
+        canvas->Brush = &black;
+        canvas->FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
+        canvas->Brush = &clear;
+        TPen pen;
+        for (const Call& c : calls) {
+            switch (c.kind) {
+            case Call::Pen:
+                pen.Color = c.colour;
+                canvas->Pen = &pen;
+                break;
+            case Call::Ellipse:
+                canvas->Ellipse(c.v[0], c.v[1], c.v[2], c.v[3]);
+                break;
+            case Call::Arc:
+                canvas->Arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7]);
+                break;
+            case Call::PolyBezier:
+                canvas->PolyBezier(c.points.data(), static_cast<int>(c.points.size()) - 1);
+                break;
+            }
         }
     }
-}
+
+    // Read without telling the bitmap its pixels may have been written.
+    const std::uint32_t* Pixels() const { return bitmap.Pixels(); }
+};
 
 // ---- Replay through Cairo --------------------------------------------------------------------
 
@@ -313,17 +330,12 @@ struct CairoTarget {
 // counters show that both replays draw the same picture, within the outlines' rounding.
 void compareWithOurs(benchmark::State& state, const CairoTarget& t, ScreenSize size, int zoom, bool antialias,
                      const std::vector<Call>& calls) {
-    TBitmap ours;
-    ours.SetWidth(size.width);
-    ours.SetHeight(size.height);
-    TBrush black, clear;
-    black.Color = clBlack;
-    clear.Style = bsClear;
-    replayOurs(ours, calls, black, clear);
+    OurCanvas ours(size);
+    ours.Replay(calls);
     long lit = 0, differ = 0, cairoLit = 0;
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x) {
-            const std::uint32_t a = static_cast<const TBitmap&>(ours).Pixels()[static_cast<std::size_t>(y) * size.width + x];
+            const std::uint32_t a = ours.Pixels()[static_cast<std::size_t>(y) * size.width + x];
             const std::uint32_t b = t.Pixel(x, y);
             lit += a != 0;
             cairoLit += b != 0;
@@ -342,18 +354,13 @@ void compareWithOurs(benchmark::State& state, const CairoTarget& t, ScreenSize s
 
 void benchOurCanvas(benchmark::State& state, ScreenSize size, int zoom) {
     const std::vector<Call>& calls = recordedFrame(size, zoom);
-    TBitmap bitmap;
-    bitmap.SetWidth(size.width);
-    bitmap.SetHeight(size.height);
-    TBrush black, clear;
-    black.Color = clBlack;
-    clear.Style = bsClear;
+    OurCanvas ours(size);
     for (auto _ : state) {
-        replayOurs(bitmap, calls, black, clear);
+        ours.Replay(calls);
         benchmark::ClobberMemory();
     }
     long lit = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(size.width) * size.height; ++i) lit += bitmap.Pixels()[i] != 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size.width) * size.height; ++i) lit += ours.Pixels()[i] != 0;
     state.counters["calls"] = static_cast<double>(calls.size());
     state.counters["lit"] = static_cast<double>(lit);
 }
