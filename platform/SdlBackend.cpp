@@ -178,12 +178,7 @@ public:
                 SDL_FreeSurface(icon);
             }
         }
-        SDL_GetWindowSize(window_, &w, &h);
-        width_ = w;
-        height_ = h;
         background_ = ColorToPixel(settings.color);
-        // Rectangles for at most every band of rows; reserved now so that frames allocate nothing.
-        rects_.reserve(static_cast<std::size_t>(h) / kBandRows + 2);
         SDL_RaiseWindow(window_);
         // The window shows the form's colour until the first frame.
         if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
@@ -204,6 +199,7 @@ public:
             if (surface != direct_) {
                 direct_ = surface;
                 tracker_.Reset(surface->w, surface->h);
+                // Rectangles for at most every band of rows, reserved so that frames allocate nothing.
                 rects_.reserve(static_cast<std::size_t>(surface->h) / kBandRows + 2);
                 wholeNext_ = true;
             }
