@@ -25,6 +25,7 @@ struct TBackendEvent {
         KeyDown,      // key: virtual-key code; shift: modifiers
         MouseMove,    // x, y in client coordinates; shift: buttons and modifiers
         CloseRequest, // the window manager, a signal or the end of a script asks the window to close
+        DisplayChange, // the primary monitor's size changed: ScreenWidth and ScreenHeight report the new one
         Fatal,        // the display is gone: message says why; the program must end with an error
     };
     Kind kind = Tick;
@@ -39,7 +40,7 @@ public:
     virtual ~TBackend() = default;
     // Connects to the display. Throws Exception with a one-line reason when there is none.
     virtual void Start() = 0;
-    // Size in pixels of the display the window is (or will be) on.
+    // Size in pixels of the primary monitor, where the maximised window is (or will be).
     virtual int ScreenWidth() = 0;
     virtual int ScreenHeight() = 0;
     // Creates and shows the window; afterwards WindowSurface() holds its client pixels. They may move
