@@ -5,32 +5,11 @@
 set -u
 prog=$1 replay=$2 xtool=$3 golden=$4
 W=1024 H=768 CX=512 CY=384
-tmp=$(mktemp -d)
-xvfb_pid=
-prog_pid=
-# QV_SHOTS=DIR keeps the screenshots for looking at.
-cleanup() {
-    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$tmp"/*.png "$QV_SHOTS"/ 2>/dev/null
-    [ -n "$prog_pid" ] && kill -9 "$prog_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-passes=0 failures=0
-expect() {
-    local message=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAIL: $message"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/desktop/lib.sh"
 
-# Xvfb picks a free display itself and tells us its number.
 start_x() {
-    exec 5> "$tmp/display"
-    Xvfb -displayfd 5 -screen 0 ${W}x${H}x24 -nolisten tcp -noreset > "$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec 5>&-
-    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-    export DISPLAY=:$(head -n1 "$tmp/display")
+    start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || exit 1
+    xvfb_pid=$server_pid
     # SDL marks a borderless window only where a window manager made the hint's atom.
     "$xtool" intern _MOTIF_WM_HINTS
 }
@@ -38,47 +17,9 @@ start_x() {
 # Starts the program and waits for its window; win holds the window id.
 start_program() {
     xdotool mousemove $CX $CY
-    "$prog" > "$tmp/out" 2> "$tmp/err" &
-    prog_pid=$!
-    win=$("$xtool" wait Quorvelantis 5000) || { echo "no window appeared: $(cat "$tmp/err")"; return 1; }
+    launch
+    wait_window || return 1
     sleep 0.3
-}
-
-# Waits up to $1 seconds for the program to end; status holds its exit status (or "running").
-wait_exit() {
-    local limit=$1 i
-    status=running
-    for i in $(seq $((limit * 20))); do
-        if ! kill -0 "$prog_pid" 2>/dev/null; then
-            wait "$prog_pid"
-            status=$?
-            prog_pid=
-            return
-        fi
-        sleep 0.05
-    done
-}
-
-stop_program() {
-    [ -n "$prog_pid" ] && { kill -9 "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; prog_pid=; }
-}
-
-shot() { "$xtool" shot "$1"; }
-same() { [ "$("$xtool" diff "$1" "$2")" = 0 ]; }
-
-# Prints the first k in 0..$3 for which the replay of "$1" followed by "tick k" then "$2" draws
-# exactly the screenshot $4.
-find_frame() {
-    local before=$1 after=$2 most=$3 png=$4 k
-    for k in $(seq 0 "$most"); do
-        { printf 'screen %d %d\n%b' $W $H "$before"; [ "$k" -gt 0 ] && echo "tick $k"; printf '%b' "$after"; } > "$tmp/try.script"
-        "$replay" --png "$tmp/try.png" < "$tmp/try.script" > /dev/null || return 1
-        if same "$tmp/try.png" "$png"; then
-            echo "$k"
-            return 0
-        fi
-    done
-    return 1
 }
 
 start_x
@@ -115,8 +56,7 @@ if k=$(find_frame "move $((CX + 100)) $CY\n" "" 600 "$tmp/d.png"); then
     left_of_centre() { { [ "$kind" = ellipse ] || [ "$kind" = arc ]; } && [ $(((x1 + x2) / 2)) -lt $CX ]; }
     expect "equator is not a circle or arc left of the centre: '$eq' after $k frames" left_of_centre
 else
-    echo "FAIL: the turning window matches no frame the replay tool draws"
-    failures=$((failures + 1))
+    fail "the turning window matches no frame the replay tool draws"
 fi
 
 # --- Keys: families shown and hidden ------------------------------------------------------
@@ -204,5 +144,4 @@ wait_exit 1
 expect "display lost: status $status within a second" test "$status" != running -a "$status" != 0 -a "$status" -lt 128
 expect "display lost: expected one line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -1,0 +1,130 @@
+# Shared by the real-window and real-desktop tests (sourced, not run): checks and their tally,
+# display servers and helpers started in the background, the program, screenshots and the replay
+# tool's frames. The sourcing script sets prog, replay and xtool first.
+set -u
+tmp=$(mktemp -d)
+helper_pids=()
+prog_pid=
+passes=0 failures=0
+
+# QV_SHOTS=DIR keeps the screenshots for looking at.
+cleanup() {
+    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$tmp"/*.png "$QV_SHOTS"/ 2>/dev/null
+    [ -n "$prog_pid" ] && kill -9 "$prog_pid" 2>/dev/null
+    local i
+    for ((i = ${#helper_pids[@]} - 1; i >= 0; i--)); do
+        kill "${helper_pids[i]}" 2>/dev/null && wait "${helper_pids[i]}" 2>/dev/null
+    done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+expect() {
+    local message=$1
+    shift
+    if "$@"; then passes=$((passes + 1)); else fail "$message"; fi
+}
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# The closing tally; the script's status.
+finish() {
+    echo "$passes passed, $failures failed"
+    [ "$failures" -eq 0 ]
+}
+
+# Runs COMMAND... until it succeeds, every tenth of a second for at most $1 seconds.
+poll() {
+    local seconds=$1 i
+    shift
+    for ((i = 0; i < seconds * 10; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Starts a helper in the background with its output in $tmp/NAME.log; it ends with the script.
+#   background NAME COMMAND...
+background() {
+    local name=$1
+    shift
+    "$@" > "$tmp/$name.log" 2>&1 &
+    helper_pids+=($!)
+}
+
+# Starts an X server that picks a free display itself and writes its number to a descriptor;
+# exports DISPLAY and sets server_pid.  start_server NAME COMMAND...  (without -displayfd)
+start_server() {
+    local name=$1
+    shift
+    exec 5> "$tmp/$name.display"
+    "$@" -displayfd 5 > "$tmp/$name.log" 2>&1 &
+    server_pid=$!
+    exec 5>&-
+    helper_pids+=("$server_pid")
+    poll 15 test -s "$tmp/$name.display" || {
+        echo "$name did not start: $(tail -n 3 "$tmp/$name.log" | tr '\n' ' ')"
+        return 1
+    }
+    export DISPLAY=:$(head -n1 "$tmp/$name.display")
+}
+
+# Starts the program with its output in $tmp/out and $tmp/err; prog_pid holds its id.
+#   launch [env ASSIGNMENTS...]
+launch() {
+    if [ $# -gt 0 ]; then env "$@" "$prog" > "$tmp/out" 2> "$tmp/err" &
+    else "$prog" > "$tmp/out" 2> "$tmp/err" &
+    fi
+    prog_pid=$!
+}
+
+# Waits for the program's X window; win holds its id.
+wait_window() {
+    win=$("$xtool" wait Quorvelantis 5000) || { echo "no window appeared: $(cat "$tmp/err")"; return 1; }
+}
+
+# Waits up to $1 seconds for the program to end; status holds its exit status (or "running").
+wait_exit() {
+    local limit=$1 i
+    status=running
+    for ((i = 0; i < limit * 20; i++)); do
+        if ! kill -0 "$prog_pid" 2>/dev/null; then
+            wait "$prog_pid"
+            status=$?
+            prog_pid=
+            return
+        fi
+        sleep 0.05
+    done
+}
+
+stop_program() {
+    [ -n "$prog_pid" ] && { kill -9 "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; prog_pid=; }
+    return 0
+}
+
+shot() { "$xtool" shot "$@"; }
+# same A.png B.png [X0 Y0 X1 Y1]: equal pixel for pixel, outside the box when one is given.
+same() { [ "$("$xtool" diff "$@")" = 0 ]; }
+# How many pixels differ, or why they cannot be compared.
+differing() { "$xtool" diff "$@"; }
+
+# The replay tool's first frame on a W x H screen, pointer untouched.  first_frame W H OUT.png
+first_frame() {
+    printf 'screen %d %d\ntick 1\n' "$1" "$2" | "$replay" --png "$3" > /dev/null
+}
+
+# Prints the first k in 0..$3 for which the replay of "$1" followed by "tick k" then "$2" on a
+# W x H screen draws exactly the screenshot $4.
+find_frame() {
+    local before=$1 after=$2 most=$3 png=$4 k
+    for ((k = 0; k <= most; k++)); do
+        { printf 'screen %d %d\n%b' "$W" "$H" "$before"; [ "$k" -gt 0 ] && echo "tick $k"; printf '%b' "$after"; } > "$tmp/try.script"
+        "$replay" --png "$tmp/try.png" < "$tmp/try.script" > /dev/null || return 1
+        if same "$tmp/try.png" "$png"; then
+            echo "$k"
+            return 0
+        fi
+    done
+    return 1
+}
