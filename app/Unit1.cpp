@@ -42,20 +42,35 @@ Tf::Tf(TComponent* Owner) : TForm(Owner) {
     LoadResource();
     buildFamilies();
     resetSpin();
+    ReadScreenSize();
+    blackBrush = new TBrush;
+    blackBrush->Color = clBlack;
+    clearBrush = new TBrush;
+    clearBrush->Style = bsClear;
+    backBuffer = new TBitmap;
+    SizeBackBuffer();
+    tAni->SetEnabled(true);
+}
+
+void Tf::ReadScreenSize() {
     screenWidth = Screen->Width();
     screenHeight = Screen->Height();
     centerX = screenWidth / 2;
     centerY = screenHeight / 2;
     updateReach();
     updateLimits();
-    blackBrush = new TBrush;
-    blackBrush->Color = clBlack;
-    clearBrush = new TBrush;
-    clearBrush->Style = bsClear;
-    backBuffer = new TBitmap;
+}
+
+void Tf::SizeBackBuffer() {
     backBuffer->SetWidth(screenWidth);
     backBuffer->SetHeight(screenHeight);
-    tAni->SetEnabled(true);
+}
+
+void Tf::FormDisplayChange(TObject* /*Sender*/) {
+    // The picture is composed at the monitor's size and centred on it, as at start-up; the axes,
+    // the zoom, the turn and the shown families carry on.
+    ReadScreenSize();
+    SizeBackBuffer();
 }
 
 void Tf::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {

@@ -14,9 +14,14 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void tAniTimer(TObject* Sender);
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormDisplayChange(TObject* Sender);
 
 private:
     void LoadResource();
+    // What the screen's size decides: the size itself, the centre, the reaches and the limits.
+    void ReadScreenSize();
+    // The back buffer covers the screen.
+    void SizeBackBuffer();
 };
 
 extern Tf* f;

@@ -68,22 +68,22 @@ const IconPixels& icon() {
 
 const std::uint32_t* QuorvelantisIcon() { return icon().pixels; }
 
-const TFormResource TfResource = {
-    bsNone,          // BorderStyle
-    wsMaximized,     // WindowState
-    "Quorvelantis",  // Caption
-    clBtnFace,       // Color
-    57, 287,         // Left, Top
-    688, 445,        // ClientWidth, ClientHeight
-    nullptr,         // Icon: set in LoadResource, once the pixels exist
+const TWindowSettings TfResource = {
+    "Quorvelantis",      // caption
+    bsNone,              // borderStyle
+    wsMaximized,         // windowState
+    clBtnFace,           // color
+    57, 287,             // left, top
+    688, 445,            // clientWidth, clientHeight
+    QuorvelantisIcon(),  // icon
 };
 
 void Tf::LoadResource() {
     ApplyResource(TfResource);
-    Icon = QuorvelantisIcon();
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
     OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) { FormMouseMove(sender, shift, x, y); };
+    OnDisplayChange = [this](TObject* sender) { FormDisplayChange(sender); };
     tAni = new TTimer(this);
     tAni->SetEnabled(false);
     tAni->SetInterval(1);

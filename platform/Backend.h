@@ -8,7 +8,8 @@
 #include "platform/Graphics.h"
 #include "platform/Types.h"
 
-// What the window should look like when it is shown, taken from the form's settings.
+// What the window looks like: a form's resource gives it, the form keeps it, and the backend
+// shows it. One record, so that a setting cannot be lost on the way.
 struct TWindowSettings {
     std::string caption;
     TFormBorderStyle borderStyle = bsSizeable;

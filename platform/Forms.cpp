@@ -52,18 +52,6 @@ TForm::~TForm() {
     if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
-void TForm::ApplyResource(const TFormResource& resource) {
-    BorderStyle = resource.BorderStyle;
-    WindowState = resource.WindowState;
-    Caption = resource.Caption;
-    Color = resource.Color;
-    Left = resource.Left;
-    Top = resource.Top;
-    ClientWidth = resource.ClientWidth;
-    ClientHeight = resource.ClientHeight;
-    Icon = resource.Icon;
-}
-
 void TForm::Close() {
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
@@ -91,17 +79,7 @@ TTimer* TApplication::ActiveTimer() const {
 void TApplication::Run() {
     if (!mainForm_) return;
     TForm& form = *mainForm_;
-    TWindowSettings settings;
-    settings.caption = form.Caption;
-    settings.borderStyle = form.BorderStyle;
-    settings.windowState = form.WindowState;
-    settings.color = form.Color;
-    settings.left = form.Left;
-    settings.top = form.Top;
-    settings.clientWidth = form.ClientWidth;
-    settings.clientHeight = form.ClientHeight;
-    settings.icon = form.Icon;
-    backend_.ShowWindow(settings);
+    backend_.ShowWindow(form.Settings);
     form.canvas_.SetTarget(backend_.WindowSurface());
 
     while (!terminated_) {
@@ -113,6 +91,15 @@ void TApplication::Run() {
     backend_.HideWindow();
 }
 
+void TApplication::TargetWindow() {
+    TCanvas& canvas = mainForm_->canvas_;
+    const TSurface now = backend_.WindowSurface();
+    const TSurface& was = canvas.Target();
+    if (now.pixels != was.pixels || now.width != was.width || now.height != was.height ||
+        now.stride != was.stride || now.tracker != was.tracker)
+        canvas.SetTarget(now);
+}
+
 void TApplication::Dispatch(const TBackendEvent& event) {
     TForm& form = *mainForm_;
     try {
@@ -120,11 +107,7 @@ void TApplication::Dispatch(const TBackendEvent& event) {
         case TBackendEvent::Tick:
             if (TTimer* timer = ActiveTimer()) {
                 // The window's pixels may have moved (a resize): draw where they are now.
-                const TSurface now = backend_.WindowSurface();
-                const TSurface& was = form.canvas_.Target();
-                if (now.pixels != was.pixels || now.width != was.width || now.height != was.height ||
-                    now.stride != was.stride || now.tracker != was.tracker)
-                    form.canvas_.SetTarget(now);
+                TargetWindow();
                 timer->OnTimer(timer);
                 backend_.Present();
             }
@@ -141,6 +124,11 @@ void TApplication::Dispatch(const TBackendEvent& event) {
         case TBackendEvent::CloseRequest:
             form.Close();
             break;
+        case TBackendEvent::DisplayChange:
+            // A maximised window has followed the monitor: nothing may draw on its old pixels.
+            TargetWindow();
+            if (form.OnDisplayChange) form.OnDisplayChange(&form);
+            break;
         case TBackendEvent::Fatal:
             // Nothing can be shown any more; close the form so its resources are released, then
             // report the cause as the entry point's failure.
@@ -149,7 +137,8 @@ void TApplication::Dispatch(const TBackendEvent& event) {
             terminated_ = true;
             throw Exception(event.message);
         }
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
+        // A handler's failure is shown and the loop goes on; only a lost display ends it.
         if (displayLost_) throw;
         ShowException(&e);
     }

@@ -51,16 +51,6 @@ private:
     unsigned interval_ = 1000;
 };
 
-// The settings a form's resource gives it; applied by the form before anything else.
-struct TFormResource {
-    TFormBorderStyle BorderStyle;
-    TWindowState WindowState;
-    const char* Caption;
-    TColor Color;
-    int Left, Top, ClientWidth, ClientHeight;
-    const std::uint32_t* Icon; // 32 x 32, 0xAARRGGBB
-};
-
 class TForm : public TComponent {
 public:
     explicit TForm(TComponent* owner);
@@ -73,16 +63,15 @@ public:
     TCloseEvent OnClose;
     TKeyEvent OnKeyDown;
     TMouseMoveEvent OnMouseMove;
+    // The primary monitor's size changed; Screen reports the new one.
+    TNotifyEvent OnDisplayChange;
 
-    TFormBorderStyle BorderStyle = bsSizeable;
-    TWindowState WindowState = wsNormal;
-    std::string Caption;
-    TColor Color = clBtnFace;
-    int Left = 0, Top = 0, ClientWidth = 0, ClientHeight = 0;
-    const std::uint32_t* Icon = nullptr;
+    // The window's caption, border, state, colour, place, size and icon, shown as they are by Run.
+    TWindowSettings Settings;
 
 protected:
-    void ApplyResource(const TFormResource& resource);
+    // Takes the settings from the form's resource; done before anything else.
+    void ApplyResource(const TWindowSettings& resource) { Settings = resource; }
 
 private:
     friend class TApplication;
@@ -128,6 +117,8 @@ public:
 private:
     friend class TTimer;
     void Dispatch(const TBackendEvent& event);
+    // Points the main form's canvas at the window's pixels, which a resize may have moved.
+    void TargetWindow();
     TTimer* ActiveTimer() const;
 
     TBackend& backend_;

@@ -313,8 +313,6 @@ void TDamage::Merge(const TDamage& other) {
     for (; i < n; ++i) a[i] |= b[i];
 }
 
-bool TDamage::Any() const { return std::find(flags_.begin(), flags_.end(), 1) != flags_.end(); }
-
 TCanvas::PenSlot& TCanvas::PenSlot::operator=(const TPen* source) {
     if (!source) return *this;
     if (owner_->observer_) owner_->observer_->PenAssigned(*source);

@@ -62,11 +62,8 @@ public:
     // Pixels x0..x1 of rows y0..y1 (inclusive), all inside the surface.
     void MarkRect(int x0, int y0, int x1, int y1);
     void Merge(const TDamage& other);
-    bool Any() const;
 
-    int Cols() const { return cols_; }
     int Rows() const { return rows_; }
-    bool Tile(int col, int row) const { return flags_[static_cast<std::size_t>(row) * cols_ + col] != 0; }
 
     // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of
     // marked tiles in a tile row, with `also` (when given) counted as marked too.

@@ -27,10 +27,10 @@ void THeadlessBackend::QueueMouseMove(int x, int y, TShiftState shift) {
     queue_.push_back(Item{e, 1});
 }
 
-void THeadlessBackend::QueueClose() {
+void THeadlessBackend::QueueScreenSize(int width, int height) {
     TBackendEvent e;
-    e.kind = TBackendEvent::CloseRequest;
-    queue_.push_back(Item{e, 1});
+    e.kind = TBackendEvent::DisplayChange;
+    queue_.push_back(Item{e, 1, width, height});
 }
 
 void THeadlessBackend::QueueFatal(const std::string& message) {
@@ -47,12 +47,17 @@ void THeadlessBackend::ShowWindow(const TWindowSettings& settings) {
     shown_ = true;
     // A maximised window covers the screen; otherwise it has its own client size.
     const bool maximized = settings.windowState == wsMaximized;
-    const int w = maximized ? width_ : settings.clientWidth;
-    const int h = maximized ? height_ : settings.clientHeight;
-    window_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), ColorToPixel(settings.color));
-    windowWidth_ = w;
-    windowHeight_ = h;
-    windowTracker_.Reset(w, h);
+    SizeWindow(maximized ? width_ : settings.clientWidth, maximized ? height_ : settings.clientHeight);
+}
+
+void THeadlessBackend::SizeWindow(int width, int height) {
+    window_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), ColorToPixel(settings_.color));
+    windowWidth_ = width;
+    windowHeight_ = height;
+    windowTracker_.Reset(width, height);
+    // The pixels were written behind the canvas's back (even at the same size and address): no
+    // bitmap may take the window for a copy of itself any more.
+    ++windowTracker_.writes;
 }
 
 TSurface THeadlessBackend::WindowSurface() {
@@ -67,15 +72,20 @@ TBackendEvent THeadlessBackend::NextEvent(bool, unsigned) {
     }
     Item& front = queue_.front();
     TBackendEvent event = front.event;
+    const int newWidth = front.screenWidth, newHeight = front.screenHeight;
     if (--front.repeat <= 0) queue_.pop_front();
     if (event.kind == TBackendEvent::Tick) {
         ++ticks_;
         if (BeforeTick) BeforeTick(ticks_);
+    } else if (event.kind == TBackendEvent::DisplayChange) {
+        width_ = newWidth;
+        height_ = newHeight;
+        // A window maximised on the monitor follows it, as a real one would.
+        if (shown_ && settings_.windowState == wsMaximized) SizeWindow(width_, height_);
     }
     return event;
 }
 
 void THeadlessBackend::Present() {
-    ++presents_;
     if (AfterTick) AfterTick(ticks_);
 }

@@ -17,7 +17,9 @@ public:
     void QueueTick(long count = 1);
     void QueueKey(WORD key, TShiftState shift = TShiftState());
     void QueueMouseMove(int x, int y, TShiftState shift = TShiftState());
-    void QueueClose();
+    // The primary monitor takes this size: from then on the screen reports it, a maximised window
+    // covers it, and the loop gets a DisplayChange.
+    void QueueScreenSize(int width, int height);
     void QueueFatal(const std::string& message);
 
     // Called before each tick is dispatched (also when the timer is off); frame counts from 1.
@@ -30,7 +32,6 @@ public:
     const TWindowSettings& ShownSettings() const { return settings_; }
     const std::vector<std::uint32_t>& WindowPixels() const { return window_; }
     const std::vector<std::string>& Messages() const { return messages_; }
-    int PresentCount() const { return presents_; }
 
     void Start() override;
     int ScreenWidth() override { return width_; }
@@ -46,7 +47,9 @@ private:
     struct Item {
         TBackendEvent event;
         long repeat;
+        int screenWidth = 0, screenHeight = 0; // the new size, for a DisplayChange
     };
+    void SizeWindow(int width, int height);
     int width_, height_;
     int windowWidth_ = 0, windowHeight_ = 0;
     std::deque<Item> queue_;
@@ -56,5 +59,4 @@ private:
     TWindowSettings settings_;
     bool shown_ = false;
     long ticks_ = 0;
-    int presents_ = 0;
 };
