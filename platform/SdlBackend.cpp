@@ -1,26 +1,63 @@
+// The real backend: SDL2 adapted to TBackend. It opens one window covering the primary monitor in
+// the desktop's full-screen state, turns SDL's input into the framework's events, paces the ticks and
+// puts frames on the screen the cheapest way the display allows:
+// - X11: straight into the window's own surface, shared memory with the server where it can be.
+// - Anywhere SDL has no usable window surface (Wayland, an X server of depth 30 or 8): a buffer of our
+//   own, sent to a streaming texture of the window's size in pixels and drawn by a renderer.
+// It does not do: display-mode switching, more than one window, text input.
 #include "platform/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/DamageRects.h"
+#include "platform/FramePacer.h"
+#include "platform/KeyMap.h"
+#include "platform/X11Desktop.h"
 
 namespace {
 
-// Xlib ends the process on a lost connection with several lines of its own and exit(1); say it in
-// one line instead. Nothing can be drawn or released through a dead connection, so leave at once.
-int DisplayLost(Display*) {
+// Set when a connection to the X server broke. Xlib calls its handlers and then, by default, ends the
+// process with several lines of its own; instead both handlers return, Xlib turns every later call on
+// that connection into a no-op, and the loop ends the program through the framework like any other
+// lost display.
+volatile std::sig_atomic_t displayLost = 0;
+
+int LoseDisplay(Display*) {
+    displayLost = 1;
+    return 0;
+}
+
+void LoseDisplayExit(Display*, void*) { displayLost = 1; }
+
+// Only connections whose exit hook we replaced may return from the I/O error handler; anything else
+// (SDL's connection in the instant before its window exists) would be ended by Xlib without a word.
+Display* knownConnections[2] = {nullptr, nullptr};
+
+int DisplayLostHandler(Display* d) {
+    for (Display* known : knownConnections)
+        if (known == d) return LoseDisplay(d);
     static const char line[] = "Quorvelantis: lost the connection to the display\n";
     const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
     (void)ignored;
     _exit(1);
+}
+
+void KeepConnection(int slot, Display* d) {
+    if (!d) return;
+    knownConnections[slot] = d;
+    XSetIOErrorExitHandler(d, LoseDisplayExit, nullptr);
 }
 
 // SIGINT and SIGTERM ask the window to close. Our own handlers, not SDL's: SDL leaves alone a signal
@@ -47,75 +84,17 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
-// Windows virtual-key codes: the program's handlers speak them.
-WORD VirtualKey(const SDL_Keysym& k) {
-    const SDL_Scancode sc = k.scancode;
-    // The main-row digits by position, as on Windows whatever the layout.
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return WORD('1' + (sc - SDL_SCANCODE_1));
-    if (sc == SDL_SCANCODE_0) return '0';
-    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return WORD(0x61 + (sc - SDL_SCANCODE_KP_1));
-    if (sc == SDL_SCANCODE_KP_0) return 0x60;
-    const SDL_Keycode kc = k.sym;
-    if (kc >= SDLK_a && kc <= SDLK_z) return WORD('A' + (kc - SDLK_a));
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return WORD(0x70 + (sc - SDL_SCANCODE_F1));
-    switch (sc) {
-    case SDL_SCANCODE_ESCAPE: return 0x1B;
-    case SDL_SCANCODE_BACKSPACE: return 0x08;
-    case SDL_SCANCODE_TAB: return 0x09;
-    case SDL_SCANCODE_RETURN: return 0x0D;
-    case SDL_SCANCODE_KP_ENTER: return 0x0D;
-    case SDL_SCANCODE_SPACE: return 0x20;
-    case SDL_SCANCODE_PAGEUP: return 0x21;
-    case SDL_SCANCODE_PAGEDOWN: return 0x22;
-    case SDL_SCANCODE_END: return 0x23;
-    case SDL_SCANCODE_HOME: return 0x24;
-    case SDL_SCANCODE_LEFT: return 0x25;
-    case SDL_SCANCODE_UP: return 0x26;
-    case SDL_SCANCODE_RIGHT: return 0x27;
-    case SDL_SCANCODE_DOWN: return 0x28;
-    case SDL_SCANCODE_INSERT: return 0x2D;
-    case SDL_SCANCODE_DELETE: return 0x2E;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 0x10;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x11;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x12;
-    case SDL_SCANCODE_PAUSE: return 0x13;
-    case SDL_SCANCODE_CAPSLOCK: return 0x14;
-    case SDL_SCANCODE_LGUI: return 0x5B;
-    case SDL_SCANCODE_RGUI: return 0x5C;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
-    case SDL_SCANCODE_KP_PLUS: return 0x6B;
-    case SDL_SCANCODE_KP_MINUS: return 0x6D;
-    case SDL_SCANCODE_KP_PERIOD: return 0x6E;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x90;
-    case SDL_SCANCODE_SCROLLLOCK: return 0x91;
-    case SDL_SCANCODE_SEMICOLON: return 0xBA;
-    case SDL_SCANCODE_EQUALS: return 0xBB;
-    case SDL_SCANCODE_COMMA: return 0xBC;
-    case SDL_SCANCODE_MINUS: return 0xBD;
-    case SDL_SCANCODE_PERIOD: return 0xBE;
-    case SDL_SCANCODE_SLASH: return 0xBF;
-    case SDL_SCANCODE_GRAVE: return 0xC0;
-    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
-    case SDL_SCANCODE_BACKSLASH: return 0xDC;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
-    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
-    default: return 0;
-    }
-}
-
-TShiftState Modifiers(Uint16 mod) {
-    TShiftState s;
-    if (mod & KMOD_SHIFT) s << ssShift;
-    if (mod & KMOD_ALT) s << ssAlt;
-    if (mod & KMOD_CTRL) s << ssCtrl;
-    return s;
-}
+constexpr int kBandRows = 32;
 
 class SdlBackend final : public TBackend {
 public:
     ~SdlBackend() override {
+        // Through a dead connection SDL would wait forever for the window to unmap.
+        if (displayLost || lost_) return;
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        desktop_.reset();
         if (started_) SDL_Quit();
     }
 
@@ -125,17 +104,23 @@ public:
         if (!driverChosen && !x11 && !wayland)
             throw Exception("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
         // Only the kind of display the environment names: trying the others would print their
-        // own complaints before ours.
+        // own complaints before ours. With both, SDL's own choice (X11) stands.
         if (!driverChosen && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The window surface is written straight by the CPU; going through a GL texture would only
-        // add a copy, and with a software GL it costs far more than the frame itself.
+        // An animation is no reason to keep the screen awake.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // A close from the window manager is a close request, not a quit: SDL_QUIT then only means
+        // that the compositor went away.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // On X11 the window surface is written straight by the CPU; going through a GL texture would
+        // only add a copy, and with a software GL it costs far more than the frame itself.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        // Before SDL starts: SDL chains to the handler it finds and puts it back when it quits,
-        // just as its last requests' errors come in.
-        if (x11) XSetErrorHandler(IgnoreXError);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            throw Exception(std::string("cannot open the display: ") + SDL_GetError());
+        // Before SDL starts: SDL chains to the handlers it finds.
+        if (x11) {
+            XSetErrorHandler(IgnoreXError);
+            XSetIOErrorHandler(DisplayLostHandler);
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(std::string("cannot open the display: ") + SDL_GetError());
         started_ = true;
         CatchCloseSignals();
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -146,30 +131,54 @@ public:
             throw Exception(std::string("cannot reach the display") +
                             (display && *display ? std::string(" \"") + display + "\"" : std::string()));
         }
-        if (name == "x11") XSetIOErrorHandler(DisplayLost);
-        SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
-            screenW_ = mode.w;
-            screenH_ = mode.h;
-            if (mode.refresh_rate > 0) refreshHz_ = mode.refresh_rate;
-        } else {
-            SDL_Rect r;
-            if (SDL_GetDisplayBounds(0, &r) != 0) throw Exception(std::string("cannot read the display size: ") + SDL_GetError());
-            screenW_ = r.w;
-            screenH_ = r.h;
+        x11_ = name == "x11";
+        wayland_ = name == "wayland";
+        if (x11_) {
+            desktop_.reset(new TX11Desktop);
+            if (desktop_->Open())
+                KeepConnection(0, desktop_->Connection());
+            else
+                desktop_.reset();
         }
+        pacer_.reset(new TFramePacer(SDL_GetPerformanceFrequency()));
+        if (!ReadMonitor(monitor_)) throw Exception(std::string("cannot read the display's size: ") + SDL_GetError());
     }
 
-    int ScreenWidth() override { return screenW_; }
-    int ScreenHeight() override { return screenH_; }
+    int ScreenWidth() override { return monitor_.width; }
+    int ScreenHeight() override { return monitor_.height; }
 
     void ShowWindow(const TWindowSettings& settings) override {
-        int x = settings.left, y = settings.top, w = settings.clientWidth, h = settings.clientHeight;
-        if (settings.windowState == wsMaximized) x = 0, y = 0, w = screenW_, h = screenH_;
-        Uint32 flags = SDL_WINDOW_SHOWN;
+        // Created in the desktop's full-screen state and, already, covering the primary monitor: SDL
+        // makes an X window where it is told and leaves full screen to the window manager, which
+        // would first show it at its restored place, and without a window manager it would stay
+        // there. Its first pointer event then already has the final coordinates.
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
-        window_ = SDL_CreateWindow(settings.caption.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
+        const bool fullScreen = settings.windowState == wsMaximized;
+        const int x = monitor_.x + settings.left, y = monitor_.y + settings.top;
+        const int w = std::max(settings.clientWidth, 1), h = std::max(settings.clientHeight, 1);
+        if (fullScreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            window_ = SDL_CreateWindow(settings.caption.c_str(), monitor_.x, monitor_.y, std::max(monitor_.width, 1),
+                                       std::max(monitor_.height, 1), flags);
+            // The restored place, relative to the primary monitor's corner, for when full screen ends.
+            if (window_) {
+                SDL_SetWindowPosition(window_, x, y);
+                SDL_SetWindowSize(window_, w, h);
+            }
+        } else {
+            window_ = SDL_CreateWindow(settings.caption.c_str(), x, y, w, h, flags);
+        }
         if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
+        if (x11_) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+                KeepConnection(1, info.info.x11.display);
+                xwindow_ = info.info.x11.window;
+                xdisplay_ = info.info.x11.display;
+            }
+        }
         if (settings.icon) {
             std::vector<std::uint32_t> copy(settings.icon, settings.icon + 32 * 32);
             if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
@@ -179,159 +188,306 @@ public:
             }
         }
         background_ = ColorToPixel(settings.color);
+        SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
+        ChoosePresentation();
         // The window shows the form's colour until the first frame.
-        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, (background_ >> 16) & 0xFF,
-                                                      (background_ >> 8) & 0xFF, background_ & 0xFF));
-            SDL_UpdateWindowSurface(window_);
-        }
-        nextTick_ = SDL_GetPerformanceCounter();
+        Refit();
+        Present();
+        pacer_->Restart(SDL_GetPerformanceCounter());
     }
 
-    // The form draws straight into the window's own surface (shared memory with the X server where
-    // it can), so a frame is copied once, from the back buffer. SDL replaces that surface when the
-    // window changes size; the application asks for it again before every frame.
     TSurface WindowSurface() override {
-        SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-        if (!surface) return TSurface{};
-        if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface)) {
-            if (surface != direct_) {
-                direct_ = surface;
-                tracker_.Reset(surface->w, surface->h);
-                // Rectangles for at most every band of rows, reserved so that frames allocate nothing.
-                rects_.reserve(static_cast<std::size_t>(surface->h) / kBandRows + 2);
-                wholeNext_ = true;
-            }
-            return TSurface{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4,
+        if (!window_) return TSurface{};
+        if (refit_) Refit();
+        if (mode_ == Mode::Direct) {
+            // SDL replaces the surface when the window changes size; asking costs nothing otherwise.
+            SDL_Surface* surface = SDL_GetWindowSurface(window_);
+            if (surface != direct_) Refit();
+            if (!direct_) return TSurface{};
+            return TSurface{static_cast<std::uint32_t*>(direct_->pixels), direct_->w, direct_->h, direct_->pitch / 4,
                             &tracker_};
         }
-        // Any other pixel format: a buffer of our own, converted whole when presented.
-        direct_ = nullptr;
-        const std::size_t n = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h);
-        if (pixels_.size() != n) {
-            pixels_.assign(n, background_);
-            ownTracker_.Reset(surface->w, surface->h);
-        }
-        width_ = surface->w;
-        height_ = surface->h;
-        return TSurface{pixels_.data(), width_, height_, width_, &ownTracker_};
+        return TSurface{pixels_.data(), width_, height_, width_, &tracker_};
     }
 
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
-        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        // Never faster than the display refreshes, whatever the timer asks for.
-        const double periodMs = std::max<double>(intervalMs, 1000.0 / refreshHz_);
-        const Uint64 period = static_cast<Uint64>(periodMs * freq / 1000.0);
+        if (intervalMs != intervalMs_) {
+            intervalMs_ = intervalMs;
+            pacer_->SetRate(monitor_.refreshHz, intervalMs_);
+        }
         for (;;) {
             SDL_Event ev;
             TBackendEvent e;
             // Input that came meanwhile goes first; it is cheap and never starves the frames.
             while (SDL_PollEvent(&ev))
                 if (Translate(ev, e)) return e;
+            if (displayLost || lost_) return Lost();
             if (closeSignalled) {
                 closeSignalled = 0;
                 e.kind = TBackendEvent::CloseRequest;
                 return e;
             }
+            if (desktop_ && desktop_->Changed() && FollowMonitor(e)) return e;
             // A signal does not wake the wait, so waits are short enough to notice one quickly.
             if (!timerEnabled) {
                 if (SDL_WaitEventTimeout(&ev, 50) && Translate(ev, e)) return e;
                 continue;
             }
             const Uint64 now = SDL_GetPerformanceCounter();
-            if (now >= nextTick_) {
-                // Behind by more than a frame (a stall): start afresh rather than catch up.
-                nextTick_ = now - nextTick_ > period ? now + period : nextTick_ + period;
+            if (pacer_->Due(now)) {
                 e.kind = TBackendEvent::Tick;
                 return e;
             }
-            const double waitMs = static_cast<double>(nextTick_ - now) * 1000.0 / freq;
-            if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(waitMs))) && Translate(ev, e)) return e;
+            if (SDL_WaitEventTimeout(&ev, pacer_->WaitMs(now)) && Translate(ev, e)) return e;
         }
     }
 
     void Present() override {
-        if (!window_) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) return;
-        if (surface != direct_) {
-            // Our own buffer, when it matches the window: converted and sent whole.
-            if (direct_ == nullptr && !pixels_.empty() && surface->w == width_ && surface->h == height_) {
-                if (SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32,
-                                                                          width_ * 4, SDL_PIXELFORMAT_RGB888)) {
-                    SDL_BlitSurface(src, nullptr, surface, nullptr);
-                    SDL_FreeSurface(src);
-                }
-                SDL_UpdateWindowSurface(window_);
-            }
-            // Otherwise the surface was replaced since the frame was drawn: the next frame draws
-            // into the new one.
+        if (!window_ || displayLost || lost_) return;
+        if (mode_ == Mode::Direct && SDL_GetWindowSurface(window_) != direct_) {
+            // Replaced since the frame was drawn: the next frame draws into the new one.
+            refit_ = true;
             return;
         }
-        if (wholeNext_ || !damageTracking) {
-            SDL_UpdateWindowSurface(window_);
-        } else {
-            // Only the tiles written since the last frame, sent in bands of rows, one rectangle
-            // each: few requests, little more than what changed.
-            rects_.clear();
-            int band = -1;
-            tracker_.drawn.ForEachRun(surface->w, surface->h, &tracker_.changed, [&](int x0, int y0, int x1, int y1) {
-                if (y0 / kBandRows != band) {
-                    band = y0 / kBandRows;
-                    rects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
-                } else {
-                    SDL_Rect& r = rects_.back();
-                    const int left = std::min(r.x, x0), right = std::max(r.x + r.w, x1);
-                    r.x = left, r.w = right - left, r.h = y1 - r.y;
-                }
-            });
-            if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
-        }
+        if (mode_ != Mode::Direct && refit_) return;
+        const int w = mode_ == Mode::Direct ? direct_->w : width_, h = mode_ == Mode::Direct ? direct_->h : height_;
+        const bool whole = wholeNext_ || !damageTracking;
+        if (whole)
+            rects_.assign(1, TBandRect{0, 0, w, h});
+        else
+            BandRects(tracker_.drawn, &tracker_.changed, w, h, kBandRows, rects_);
         tracker_.drawn.Clear();
         tracker_.changed.Clear();
         wholeNext_ = false;
+        if (rects_.empty()) return;
+        static_assert(sizeof(TBandRect) == sizeof(SDL_Rect), "band rectangles are handed to SDL as they are");
+        const SDL_Rect* rects = reinterpret_cast<const SDL_Rect*>(rects_.data());
+        const int count = static_cast<int>(rects_.size());
+        switch (mode_) {
+        case Mode::Direct:
+            if (whole) SDL_UpdateWindowSurface(window_);
+            else SDL_UpdateWindowSurfaceRects(window_, rects, count);
+            break;
+        case Mode::Converted:
+            if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+                for (int i = 0; i < count; ++i) {
+                    SDL_Rect dst = rects[i];
+                    SDL_BlitSurface(ownSurface_, &rects[i], surface, &dst);
+                }
+                SDL_UpdateWindowSurfaceRects(window_, rects, count);
+            }
+            break;
+        case Mode::Texture:
+            for (int i = 0; i < count; ++i) {
+                const SDL_Rect& r = rects[i];
+                SDL_UpdateTexture(texture_, &r, pixels_.data() + static_cast<std::size_t>(r.y) * width_ + r.x, width_ * 4);
+            }
+            ShowTexture();
+            break;
+        }
     }
 
     void HideWindow() override {
-        if (window_) SDL_HideWindow(window_);
+        if (window_ && !displayLost && !lost_) SDL_HideWindow(window_);
     }
 
     void ShowMessage(const std::string& message) override {
         // Only with a window up: without one the message has already gone to standard error and a
         // box would have nowhere to appear.
-        if (window_) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvelantis", message.c_str(), window_);
+        if (window_ && !displayLost && !lost_)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvelantis", message.c_str(), window_);
     }
 
 private:
+    enum class Mode {
+        Direct,    // the window's own surface, in our pixel format
+        Converted, // the window's own surface in another format: our buffer, converted as sent
+        Texture,   // no usable window surface: our buffer, through a streaming texture
+    };
+
+    // The primary monitor: from RandR on X11, where SDL never updates it; elsewhere SDL's first
+    // display, whose mode SDL gives in logical units on a scaled Wayland output, while its largest
+    // mode is the output's own size in pixels.
+    bool ReadMonitor(TMonitor& m) {
+        if (desktop_ && desktop_->ReadPrimary(m)) return true;
+        SDL_DisplayMode mode;
+        SDL_Rect bounds;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+        m.x = bounds.x;
+        m.y = bounds.y;
+        m.width = mode.w;
+        m.height = mode.h;
+        m.refreshHz = mode.refresh_rate;
+        SDL_DisplayMode largest;
+        if (wayland_ && SDL_GetDisplayMode(0, 0, &largest) == 0 && largest.w > mode.w && largest.h > mode.h &&
+            static_cast<long long>(largest.w) * mode.h == static_cast<long long>(largest.h) * mode.w) {
+            m.width = largest.w;
+            m.height = largest.h;
+        }
+        return m.width > 0 && m.height > 0;
+    }
+
+    // The window surface where SDL has one in a format we can write to; otherwise a renderer.
+    void ChoosePresentation() {
+        if (x11_) {
+            if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+                mode_ = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0 &&
+                                !SDL_MUSTLOCK(surface)
+                            ? Mode::Direct
+                            : Mode::Converted;
+                return;
+            }
+        }
+        // Paced by our timer, not by the display: no vsync.
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
+        mode_ = Mode::Texture;
+    }
+
+    // Takes the window's current size in pixels: a new surface, buffer or texture, sent whole next.
+    void Refit() {
+        refit_ = false;
+        wholeNext_ = true;
+        int w = 0, h = 0;
+        if (mode_ == Mode::Direct) {
+            direct_ = SDL_GetWindowSurface(window_);
+            if (!direct_) return;
+            w = direct_->w;
+            h = direct_->h;
+            if (direct_->format->format != SDL_PIXELFORMAT_RGB888) {
+                // Another format after a change of visual: fall back to converting.
+                direct_ = nullptr;
+                mode_ = Mode::Converted;
+                Refit();
+                return;
+            }
+            SDL_FillRect(direct_, nullptr, background_);
+        } else if (mode_ == Mode::Converted) {
+            SDL_Surface* surface = SDL_GetWindowSurface(window_);
+            if (!surface) return;
+            w = surface->w;
+            h = surface->h;
+        } else {
+            if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+            if (texture_ && (w != width_ || h != height_)) {
+                SDL_DestroyTexture(texture_);
+                texture_ = nullptr;
+            }
+            if (!texture_) texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!texture_) throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
+        }
+        if (mode_ != Mode::Direct) {
+            const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+            pixels_.assign(n, background_);
+            width_ = w;
+            height_ = h;
+            if (ownSurface_) SDL_FreeSurface(ownSurface_);
+            ownSurface_ = mode_ == Mode::Converted ? SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), w, h, 32, w * 4,
+                                                                                         SDL_PIXELFORMAT_RGB888)
+                                                   : nullptr;
+        }
+        tracker_.Reset(w, h);
+        // The pixels were replaced: no copy made before may count as still there.
+        ++tracker_.writes;
+        // Rectangles for at most every band of rows, reserved so that frames allocate nothing.
+        rects_.reserve(static_cast<std::size_t>(h) / kBandRows + 2);
+        // The pointer arrives in the window's units; the picture is in pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        pointerScaleNum_ = ww > 0 && w > 0 ? w : 1;
+        pointerScaleDen_ = ww > 0 && w > 0 ? ww : 1;
+        // On Wayland SDL may know the output only in logical units: a full-screen window's size in
+        // pixels is the monitor's.
+        if (wayland_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && (w != monitor_.width || h != monitor_.height)) {
+            monitor_.width = w;
+            monitor_.height = h;
+            pendingDisplayChange_ = true;
+        }
+    }
+
+    void ShowTexture() {
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // After RandR reported a change: the window follows the primary monitor, and the program hears
+    // of a new size. Without a window manager nobody else would move a full-screen window.
+    bool FollowMonitor(TBackendEvent& e) {
+        TMonitor m;
+        if (!ReadMonitor(m)) return false;
+        const TMonitor was = monitor_;
+        monitor_ = m;
+        if (m.refreshHz != was.refreshHz) pacer_->SetRate(m.refreshHz, intervalMs_);
+        const bool moved = m.x != was.x || m.y != was.y || m.width != was.width || m.height != was.height;
+        if (moved && xwindow_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && !desktop_->HasWindowManager()) {
+            XMoveResizeWindow(xdisplay_, xwindow_, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
+            XFlush(xdisplay_);
+        }
+        if (m.width == was.width && m.height == was.height) return false;
+        e.kind = TBackendEvent::DisplayChange;
+        return true;
+    }
+
+    TBackendEvent Lost() {
+        lost_ = true;
+        TBackendEvent e;
+        e.kind = TBackendEvent::Fatal;
+        e.message = "lost the connection to the display";
+        return e;
+    }
+
     bool Translate(const SDL_Event& ev, TBackendEvent& out) {
         switch (ev.type) {
-        case SDL_QUIT: // also SIGINT and SIGTERM
-            out.kind = TBackendEvent::CloseRequest;
+        case SDL_QUIT: // our signals and window closes come otherwise: the compositor is gone
+            out = Lost();
             return true;
-        case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
-                out.kind = TBackendEvent::CloseRequest;
-                return true;
-            }
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                wholeNext_ = true;
-                Present();
+        case SDL_DISPLAYEVENT:
+            if (!desktop_) {
+                TMonitor m;
+                if (ReadMonitor(m) && (m.width != monitor_.width || m.height != monitor_.height)) {
+                    monitor_ = m;
+                    pacer_->SetRate(m.refreshHz, intervalMs_);
+                    out.kind = TBackendEvent::DisplayChange;
+                    return true;
+                }
             }
             return false;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                out.kind = TBackendEvent::CloseRequest;
+                return true;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                refit_ = true;
+                if (mode_ != Mode::Direct) Refit();
+                if (pendingDisplayChange_) {
+                    pendingDisplayChange_ = false;
+                    out.kind = TBackendEvent::DisplayChange;
+                    return true;
+                }
+                return false;
+            case SDL_WINDOWEVENT_EXPOSED:
+                // The display lost what was shown: send it all again.
+                wholeNext_ = true;
+                Present();
+                return false;
+            default:
+                return false;
+            }
         case SDL_KEYDOWN: {
-            const WORD key = VirtualKey(ev.key.keysym);
+            const WORD key = VirtualKeyFromSdl(ev.key.keysym.scancode, ev.key.keysym.sym);
             if (key == 0) return false;
             out.kind = TBackendEvent::KeyDown;
             out.key = key;
-            out.shift = Modifiers(ev.key.keysym.mod);
+            out.shift = ModifiersFromSdl(ev.key.keysym.mod);
             return true;
         }
         case SDL_MOUSEMOTION: {
             out.kind = TBackendEvent::MouseMove;
-            out.x = ev.motion.x;
-            out.y = ev.motion.y;
-            out.shift = Modifiers(static_cast<Uint16>(SDL_GetModState()));
+            out.x = static_cast<int>(static_cast<long long>(ev.motion.x) * pointerScaleNum_ / pointerScaleDen_);
+            out.y = static_cast<int>(static_cast<long long>(ev.motion.y) * pointerScaleNum_ / pointerScaleDen_);
+            out.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
             if (ev.motion.state & SDL_BUTTON_LMASK) out.shift << ssLeft;
             if (ev.motion.state & SDL_BUTTON_RMASK) out.shift << ssRight;
             if (ev.motion.state & SDL_BUTTON_MMASK) out.shift << ssMiddle;
@@ -342,22 +498,28 @@ private:
         }
     }
 
-    bool started_ = false;
+    bool started_ = false, x11_ = false, wayland_ = false, lost_ = false;
+    std::unique_ptr<TX11Desktop> desktop_;
+    TMonitor monitor_;
+    std::unique_ptr<TFramePacer> pacer_;
+    unsigned intervalMs_ = ~0u;
     SDL_Window* window_ = nullptr;
-    int screenW_ = 0, screenH_ = 0, refreshHz_ = 60;
-    int width_ = 0, height_ = 0;
+    Display* xdisplay_ = nullptr;
+    Window xwindow_ = 0;
+    Mode mode_ = Mode::Direct;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
     std::uint32_t background_ = 0;
-    // The window surface the form draws into, what it wrote there since the last present, and
-    // whether the surface must be sent whole (new or exposed).
-    const SDL_Surface* direct_ = nullptr;
-    TSurfaceTracker tracker_;
-    bool wholeNext_ = true;
-    static constexpr int kBandRows = 32;
-    // Our own buffer for window surfaces of another pixel format.
+    // The window surface drawn into directly, or our own buffer for the other two ways.
+    SDL_Surface* direct_ = nullptr;
     std::vector<std::uint32_t> pixels_;
-    TSurfaceTracker ownTracker_;
-    std::vector<SDL_Rect> rects_;
-    Uint64 nextTick_ = 0;
+    SDL_Surface* ownSurface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    // What the frames wrote since the last present, and whether everything must go (new or exposed).
+    TSurfaceTracker tracker_;
+    bool wholeNext_ = true, refit_ = false, pendingDisplayChange_ = false;
+    std::vector<TBandRect> rects_;
+    long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
 };
 
 } // namespace

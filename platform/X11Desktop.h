@@ -1,0 +1,35 @@
+// What SDL 2.26 does not keep up to date on X11: the primary monitor's bounds and refresh rate after
+// a mode change (SDL reads them once at start-up), and whether a window manager is there to re-place
+// a full-screen window when they change. Read through a connection of our own, with RandR.
+#pragma once
+
+#include <X11/Xlib.h>
+
+struct TMonitor {
+    int x = 0, y = 0, width = 0, height = 0;
+    double refreshHz = 0.0; // 0 when the mode does not say (Xvfb)
+};
+
+class TX11Desktop {
+public:
+    TX11Desktop() = default;
+    ~TX11Desktop();
+    TX11Desktop(const TX11Desktop&) = delete;
+    TX11Desktop& operator=(const TX11Desktop&) = delete;
+
+    // Connects to the display named by DISPLAY and asks to hear of screen, CRTC and output changes.
+    // False when there is no connection or no RandR.
+    bool Open();
+    Display* Connection() const { return display_; }
+
+    // The output marked primary; where none is (Xvfb marks none), the first one that shows something.
+    bool ReadPrimary(TMonitor& out) const;
+    // Whether the server reported a change since the last call. Never blocks.
+    bool Changed();
+    // Whether a window manager says it runs (the EWMH check window on the root).
+    bool HasWindowManager() const;
+
+private:
+    Display* display_ = nullptr;
+    int eventBase_ = 0;
+};
