@@ -153,6 +153,15 @@ public:
         // would first show it at its restored place, and without a window manager it would stay
         // there. Its first pointer event then already has the final coordinates.
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        // A renderer is decided on before the window exists: made later, it would have SDL make a new
+        // window, at the restored place.
+        useSurface_ = x11_ && SurfaceServes();
+        if (!useSurface_) {
+            flags |= SDL_WINDOW_OPENGL;
+            // The server's own visual: the one GL would pick on a 30-bit screen is a DirectColor one
+            // whose colormap nobody installs, and the window shows black.
+            if (desktop_) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(desktop_->ScreenVisualId()).c_str());
+        }
         if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
         const bool fullScreen = settings.windowState == wsMaximized;
         const int x = monitor_.x + settings.left, y = monitor_.y + settings.top;
@@ -328,9 +337,16 @@ private:
         return m.width > 0 && m.height > 0;
     }
 
-    // The window surface where SDL has one in a format we can write to; otherwise a renderer.
+    // SDL's X11 window surface takes visuals of 15, 16, 24 and 32 bits; on others (30 bits, 8) it has
+    // none.
+    bool SurfaceServes() const {
+        const int depth = desktop_ ? desktop_->ScreenDepth() : 24;
+        return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    }
+
+    // The window surface where SDL has one, in our format or converted; otherwise a renderer.
     void ChoosePresentation() {
-        if (x11_) {
+        if (useSurface_) {
             if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
                 mode_ = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0 &&
                                 !SDL_MUSTLOCK(surface)
@@ -498,7 +514,7 @@ private:
         }
     }
 
-    bool started_ = false, x11_ = false, wayland_ = false, lost_ = false;
+    bool started_ = false, x11_ = false, wayland_ = false, lost_ = false, useSurface_ = false;
     std::unique_ptr<TX11Desktop> desktop_;
     TMonitor monitor_;
     std::unique_ptr<TFramePacer> pacer_;

@@ -98,3 +98,9 @@ bool TX11Desktop::HasWindowManager() const {
     if (data) XFree(data);
     return present;
 }
+
+int TX11Desktop::ScreenDepth() const { return display_ ? DefaultDepth(display_, DefaultScreen(display_)) : 0; }
+
+unsigned long TX11Desktop::ScreenVisualId() const {
+    return display_ ? XVisualIDFromVisual(DefaultVisual(display_, DefaultScreen(display_))) : 0;
+}

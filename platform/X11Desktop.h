@@ -28,6 +28,9 @@ public:
     bool Changed();
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
+    // The screen's default visual: its depth and id.
+    int ScreenDepth() const;
+    unsigned long ScreenVisualId() const;
 
 private:
     Display* display_ = nullptr;
