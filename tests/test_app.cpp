@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "Replay.h"
 #include "Script.h"
@@ -73,10 +76,17 @@ TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
     const int status = RunProgram(backend, QuorvelantisMain);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(checkedBeforeTick);
-    EXPECT_EQ(backend.ShownSettings().caption, "Quorvelantis");
-    EXPECT_EQ(backend.ShownSettings().borderStyle, bsNone);
-    EXPECT_EQ(backend.ShownSettings().windowState, wsMaximized);
-    EXPECT_NE(backend.ShownSettings().icon, nullptr);
+    // The resource's settings reach the window whole.
+    const TWindowSettings& shown = backend.ShownSettings();
+    EXPECT_EQ(shown.caption, "Quorvelantis");
+    EXPECT_EQ(shown.borderStyle, bsNone);
+    EXPECT_EQ(shown.windowState, wsMaximized);
+    EXPECT_EQ(shown.color, clBtnFace);
+    EXPECT_EQ(shown.left, 57);
+    EXPECT_EQ(shown.top, 287);
+    EXPECT_EQ(shown.clientWidth, 688);
+    EXPECT_EQ(shown.clientHeight, 445);
+    EXPECT_EQ(shown.icon, QuorvelantisIcon());
     // The frame was copied to the window: black corners, the equator in orange (drawn over white).
     const auto& px = backend.WindowPixels();
     ASSERT_EQ(px.size(), 800u * 600u);
@@ -101,18 +111,53 @@ TEST(Shell, NoTickRunsAfterEscapeClosesTheWindow) {
     EXPECT_EQ(frames, 3);
 }
 
+// A backend that fails where it is told to: on connecting, or on reading the screen's size (which
+// the form does while it is being created).
 class FailingBackend : public THeadlessBackend {
 public:
     FailingBackend() : THeadlessBackend(640, 480) {}
-    void Start() override { throw Exception("no display: test"); }
+    std::function<void()> failStart, failScreenWidth;
+    void Start() override {
+        if (failStart) failStart();
+    }
+    int ScreenWidth() override {
+        if (failScreenWidth) failScreenWidth();
+        return THeadlessBackend::ScreenWidth();
+    }
 };
 
-TEST(Shell, AnExceptionReachingTheEntryPointIsShownAndFails) {
-    FailingBackend backend;
-    EXPECT_NE(RunProgram(backend, QuorvelantisMain), 0);
-    ASSERT_EQ(backend.Messages().size(), 1u);
-    EXPECT_EQ(backend.Messages()[0], "no display: test");
-    EXPECT_FALSE(backend.WindowShown());
+TEST(Shell, AnyExceptionReachingTheEntryPointIsShownOnOneLineAndFails) {
+    struct Case {
+        const char* name;
+        std::function<void(FailingBackend&)> arrange;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no display", [](FailingBackend& b) { b.failStart = [] { throw Exception("no display: test"); }; },
+         "no display: test"},
+        {"out of memory", [](FailingBackend& b) { b.failStart = [] { throw std::bad_alloc(); }; }, std::bad_alloc().what()},
+        {"screen size unreadable while the form is created",
+         [](FailingBackend& b) { b.failScreenWidth = [] { throw std::runtime_error("screen size unreadable: test"); }; },
+         "screen size unreadable: test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramStartValues();
+        f = nullptr;
+        FailingBackend backend;
+        c.arrange(backend);
+        backend.QueueTick(3);
+        testing::internal::CaptureStderr();
+        const int status = RunProgram(backend, QuorvelantisMain);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(printed, "Quorvelantis: " + c.message + "\n");
+        ASSERT_EQ(backend.Messages().size(), 1u);
+        EXPECT_EQ(backend.Messages()[0], c.message);
+        EXPECT_FALSE(backend.WindowShown());
+        EXPECT_EQ(backend.TicksDelivered(), 0);
+        EXPECT_EQ(f, nullptr);
+    }
 }
 
 TEST(Shell, DisplayLostEndsWithAFailureAndReleasesTheResources) {
@@ -123,7 +168,9 @@ TEST(Shell, DisplayLostEndsWithAFailureAndReleasesTheResources) {
     backend.QueueTick(2);
     long frames = 0;
     backend.AfterTick = [&](long) { ++frames; };
+    testing::internal::CaptureStderr();
     EXPECT_NE(RunProgram(backend, QuorvelantisMain), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Quorvelantis: the display went away\n");
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(backBuffer, nullptr);
 }
@@ -264,6 +311,260 @@ TEST(Steering, DigitKeysToggleTheirFamiliesOnly) {
         };
         RunProgram(backend, QuorvelantisMain);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(seen[i], c.visible[i]) << "family " << i << " after " << c.keys.size() << " keys";
+    }
+}
+
+// Everything start-up derives from the screen's size, as the program holds it before a frame.
+struct ScreenDerived {
+    int screenWidth, screenHeight, centerX, centerY;
+    int circleReach, halfDiagonal, arcReach;
+    float bezierInset, bezierHandle, circleMinZ, arcMinZ;
+    int bufferWidth, bufferHeight;
+
+    static ScreenDerived Now() {
+        return ScreenDerived{::screenWidth, ::screenHeight, ::centerX, ::centerY, ::circleReach, ::halfDiagonal,
+                             ::arcReach, ::bezierInset, ::bezierHandle, ::circleMinZ, ::arcMinZ,
+                             backBuffer ? backBuffer->Width() : -1, backBuffer ? backBuffer->Height() : -1};
+    }
+};
+
+void expectSameDerived(const ScreenDerived& a, const ScreenDerived& b) {
+    EXPECT_EQ(a.screenWidth, b.screenWidth);
+    EXPECT_EQ(a.screenHeight, b.screenHeight);
+    EXPECT_EQ(a.centerX, b.centerX);
+    EXPECT_EQ(a.centerY, b.centerY);
+    EXPECT_EQ(a.circleReach, b.circleReach);
+    EXPECT_EQ(a.halfDiagonal, b.halfDiagonal);
+    EXPECT_EQ(a.arcReach, b.arcReach);
+    EXPECT_EQ(bitsOf(a.bezierInset), bitsOf(b.bezierInset));
+    EXPECT_EQ(bitsOf(a.bezierHandle), bitsOf(b.bezierHandle));
+    EXPECT_EQ(bitsOf(a.circleMinZ), bitsOf(b.circleMinZ));
+    EXPECT_EQ(bitsOf(a.arcMinZ), bitsOf(b.arcMinZ));
+    EXPECT_EQ(a.bufferWidth, b.bufferWidth);
+    EXPECT_EQ(a.bufferHeight, b.bufferHeight);
+}
+
+// What a change of screen must leave as it was: the axes, the zoom, the turn and the shown families.
+struct Carried {
+    std::vector<Vector3> axes;
+    bool visible[familyCount];
+    int scale;
+    Matrix4 spin;
+
+    static Carried Now() {
+        Carried c;
+        for (int i = 0; i < familyCount; ++i) {
+            c.visible[i] = families[i].visible;
+            c.axes.insert(c.axes.end(), families[i].axes, families[i].axes + families[i].count);
+        }
+        c.scale = ::scale;
+        c.spin = ::spin;
+        return c;
+    }
+    // Puts this state into a freshly started program, before its first frame.
+    void Restore() const {
+        auto axis = axes.begin();
+        for (int i = 0; i < familyCount; ++i) {
+            families[i].visible = visible[i];
+            for (int j = 0; j < families[i].count; ++j) families[i].axes[j] = *axis++;
+        }
+        ::spin = spin;
+    }
+};
+
+void expectSameCarried(const Carried& a, const Carried& b) {
+    ASSERT_EQ(a.axes.size(), b.axes.size());
+    for (size_t i = 0; i < a.axes.size(); ++i) {
+        EXPECT_EQ(bitsOf(a.axes[i].x), bitsOf(b.axes[i].x)) << "axis " << i;
+        EXPECT_EQ(bitsOf(a.axes[i].y), bitsOf(b.axes[i].y)) << "axis " << i;
+        EXPECT_EQ(bitsOf(a.axes[i].z), bitsOf(b.axes[i].z)) << "axis " << i;
+    }
+    for (int i = 0; i < familyCount; ++i) EXPECT_EQ(a.visible[i], b.visible[i]) << "family " << i;
+    EXPECT_EQ(a.scale, b.scale);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bitsOf(a.spin.m[i]), bitsOf(b.spin.m[i])) << "spin " << i;
+}
+
+// The first pixel at which two frames differ, or -1 when they are the same.
+long firstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return 0;
+    const auto where = std::mismatch(a.begin(), a.end(), b.begin());
+    return where.first == a.end() ? -1 : static_cast<long>(where.first - a.begin());
+}
+
+long litPixels(const std::vector<std::uint32_t>& frame) {
+    return static_cast<long>(std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) { return p != 0; }));
+}
+
+TEST(DisplayChange, WhileTurningTheProgramRedrawsAsIfStartedAtTheNewSize) {
+    struct Case {
+        int fromW, fromH, toW, toH;
+        // Worked out by hand from their definitions: the centre, half the height, the centre's
+        // distance to a corner (truncated) and that times the square root of 2 (truncated).
+        int centerX, centerY, circleReach, halfDiagonal, arcReach;
+    };
+    const Case cases[] = {
+        {800, 600, 1280, 720, 640, 360, 360, 734, 1038},
+        {800, 600, 1024, 768, 512, 384, 384, 640, 905},
+        {1280, 720, 640, 480, 320, 240, 240, 400, 565}, // smaller: the old frame's pixels must not show
+        {1024, 768, 600, 1024, 300, 512, 512, 593, 838}, // to portrait
+        {1024, 768, 1024, 768, 512, 384, 384, 640, 905}, // same size, fresh window pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + std::to_string(c.toW) + "x" +
+                     std::to_string(c.toH));
+        // Steer, zoom, hide the lime family, turn, then change the screen and draw one frame.
+        resetProgramStartValues();
+        THeadlessBackend changed(c.fromW, c.fromH);
+        changed.QueueMouseMove(c.fromW / 2 + 150, c.fromH / 2 - 90);
+        changed.QueueMouseMove(0, c.fromH * 3 / 4, TShiftState() << ssLeft);
+        changed.QueueKey(52);
+        changed.QueueTick(5);
+        changed.QueueScreenSize(c.toW, c.toH);
+        changed.QueueTick();
+        // Afterwards the pointer's offset and row are measured on the new screen: at its centre the
+        // sphere stands still, and its middle row gives the middle zoom.
+        changed.QueueMouseMove(c.toW / 2, c.toH / 2);
+        changed.QueueMouseMove(0, c.toH / 2, TShiftState() << ssLeft);
+        changed.QueueTick();
+        Carried before, atChange;
+        ScreenDerived derived{};
+        std::vector<std::uint32_t> frame;
+        int windowWidth = 0, windowHeight = 0;
+        float spinAngleAfter = -1.0f;
+        int scaleAfter = 0;
+        changed.AfterTick = [&](long n) {
+            if (n == 5) before = Carried::Now();
+            if (n == 6) {
+                frame = changed.WindowPixels();
+                const TSurface s = changed.WindowSurface();
+                windowWidth = s.width;
+                windowHeight = s.height;
+            }
+        };
+        changed.BeforeTick = [&](long n) {
+            if (n == 6) {
+                atChange = Carried::Now();
+                derived = ScreenDerived::Now();
+            }
+            if (n == 7) {
+                spinAngleAfter = spinAngle;
+                scaleAfter = scale;
+            }
+        };
+        ASSERT_EQ(RunProgram(changed, QuorvelantisMain), 0);
+
+        EXPECT_EQ(derived.screenWidth, c.toW);
+        EXPECT_EQ(derived.screenHeight, c.toH);
+        EXPECT_EQ(derived.centerX, c.centerX);
+        EXPECT_EQ(derived.centerY, c.centerY);
+        EXPECT_EQ(derived.circleReach, c.circleReach);
+        EXPECT_EQ(derived.halfDiagonal, c.halfDiagonal);
+        EXPECT_EQ(derived.arcReach, c.arcReach);
+        EXPECT_EQ(derived.bufferWidth, c.toW);
+        EXPECT_EQ(derived.bufferHeight, c.toH);
+        EXPECT_EQ(windowWidth, c.toW);
+        EXPECT_EQ(windowHeight, c.toH);
+        expectSameCarried(atChange, before);
+        EXPECT_FALSE(before.visible[3]);
+        EXPECT_NE(before.scale, 50);
+        EXPECT_EQ(spinAngleAfter, 0.0f);
+        EXPECT_EQ(scaleAfter, 210);
+
+        // A program started at the new size with the same zoom, given the same axes, turn and
+        // families before its first frame.
+        resetProgramStartValues();
+        scale = before.scale;
+        THeadlessBackend fresh(c.toW, c.toH);
+        fresh.QueueTick();
+        ScreenDerived started{};
+        fresh.BeforeTick = [&](long) {
+            started = ScreenDerived::Now();
+            before.Restore();
+        };
+        ASSERT_EQ(RunProgram(fresh, QuorvelantisMain), 0);
+        expectSameDerived(derived, started);
+        EXPECT_GT(litPixels(fresh.WindowPixels()), 1000);
+        EXPECT_EQ(firstDifference(frame, fresh.WindowPixels()), -1);
+    }
+}
+
+TEST(Shell, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+    // Each handler in turn throws once (the timer's on the first frame); the wrapped handler does
+    // nothing else that time.
+    enum Where { Timer, Key, Mouse, Display };
+    struct Case {
+        Where where;
+        std::function<void()> fail;
+        std::string message;
+        long framesDrawn; // of the four ticks
+    };
+    const Case cases[] = {
+        {Timer, [] { throw std::runtime_error("frame failed: test"); }, "frame failed: test", 3},
+        {Key, [] { throw std::out_of_range("key failed: test"); }, "key failed: test", 4},
+        {Mouse, [] { throw std::bad_alloc(); }, std::bad_alloc().what(), 4},
+        {Display, [] { throw std::length_error("display change failed: test"); }, "display change failed: test", 4},
+        {Key, [] { throw Exception("framework failure: test"); }, "framework failure: test", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        resetProgramStartValues();
+        THeadlessBackend backend(800, 600);
+        backend.QueueMouseMove(650, 420);
+        backend.QueueTick();
+        if (c.where == Key) backend.QueueKey(49);
+        if (c.where == Mouse) backend.QueueMouseMove(100, 100);
+        if (c.where == Display) backend.QueueScreenSize(800, 600);
+        backend.QueueTick(3);
+        long drawn = 0;
+        backend.AfterTick = [&](long) { ++drawn; };
+        backend.BeforeTick = [&](long n) {
+            if (n != 1) return;
+            // Throws on its first call, then behaves.
+            auto once = [fail = c.fail, thrown = false]() mutable {
+                if (thrown) return false;
+                thrown = true;
+                fail();
+                return true;
+            };
+            switch (c.where) {
+            case Timer:
+                f->tAni->OnTimer = [once, original = f->tAni->OnTimer](TObject* s) mutable {
+                    if (!once()) original(s);
+                };
+                break;
+            case Key:
+                f->OnKeyDown = [once, original = f->OnKeyDown](TObject* s, WORD& k, TShiftState sh) mutable {
+                    if (!once()) original(s, k, sh);
+                };
+                break;
+            case Mouse:
+                f->OnMouseMove = [once, original = f->OnMouseMove](TObject* s, TShiftState sh, int x, int y) mutable {
+                    if (!once()) original(s, sh, x, y);
+                };
+                break;
+            case Display:
+                f->OnDisplayChange = [once, original = f->OnDisplayChange](TObject* s) mutable {
+                    if (!once()) original(s);
+                };
+                break;
+            }
+        };
+        testing::internal::CaptureStderr();
+        const int status = RunProgram(backend, QuorvelantisMain);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(printed, "Quorvelantis: " + c.message + "\n");
+        EXPECT_EQ(backend.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(drawn, c.framesDrawn);
+
+        // The frames after the failure drew as a run without it draws them.
+        resetProgramStartValues();
+        THeadlessBackend clean(800, 600);
+        clean.QueueMouseMove(650, 420);
+        clean.QueueTick(c.framesDrawn);
+        ASSERT_EQ(RunProgram(clean, QuorvelantisMain), 0);
+        EXPECT_GT(litPixels(clean.WindowPixels()), 1000);
+        EXPECT_EQ(firstDifference(backend.WindowPixels(), clean.WindowPixels()), -1);
     }
 }
 
