@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -148,10 +149,9 @@ public:
     int ScreenHeight() override { return monitor_.height; }
 
     void ShowWindow(const TWindowSettings& settings) override {
-        // Created in the desktop's full-screen state and, already, covering the primary monitor: SDL
-        // makes an X window where it is told and leaves full screen to the window manager, which
-        // would first show it at its restored place, and without a window manager it would stay
-        // there. Its first pointer event then already has the final coordinates.
+        // Created in the desktop's full-screen state, at its restored place relative to the primary
+        // monitor's corner, and shown only once it is sure to cover the monitor, so that its first
+        // pointer event already has the final coordinates.
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         // A renderer is decided on before the window exists: made later, it would have SDL make a new
         // window, at the restored place.
@@ -164,20 +164,12 @@ public:
         }
         if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
         const bool fullScreen = settings.windowState == wsMaximized;
-        const int x = monitor_.x + settings.left, y = monitor_.y + settings.top;
-        const int w = std::max(settings.clientWidth, 1), h = std::max(settings.clientHeight, 1);
-        if (fullScreen) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            window_ = SDL_CreateWindow(settings.caption.c_str(), monitor_.x, monitor_.y, std::max(monitor_.width, 1),
-                                       std::max(monitor_.height, 1), flags);
-            // The restored place, relative to the primary monitor's corner, for when full screen ends.
-            if (window_) {
-                SDL_SetWindowPosition(window_, x, y);
-                SDL_SetWindowSize(window_, w, h);
-            }
-        } else {
-            window_ = SDL_CreateWindow(settings.caption.c_str(), x, y, w, h, flags);
-        }
+        // SDL pins a window that is not resizable to its size at creation, the monitor's, so that
+        // leaving full screen could not give back the restored size; without a border nobody can
+        // drag it to another size anyway.
+        if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
+        window_ = SDL_CreateWindow(settings.caption.c_str(), monitor_.x + settings.left, monitor_.y + settings.top,
+                                   std::max(settings.clientWidth, 1), std::max(settings.clientHeight, 1), flags);
         if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
         if (x11_) {
             SDL_SysWMinfo info;
@@ -186,6 +178,20 @@ public:
                 KeepConnection(1, info.info.x11.display);
                 xwindow_ = info.info.x11.window;
                 xdisplay_ = info.info.x11.display;
+                // The initial state asked for before the window is mapped, as the desktop's rules
+                // have it: SDL asks only once the window shows, so a window manager would first
+                // show it as a plain window.
+                if (fullScreen) {
+                    Atom state = XInternAtom(xdisplay_, "_NET_WM_STATE", False);
+                    Atom full = XInternAtom(xdisplay_, "_NET_WM_STATE_FULLSCREEN", False);
+                    XChangeProperty(xdisplay_, xwindow_, state, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(&full), 1);
+                    // SDL makes the X window at its restored place and leaves full screen to the
+                    // window manager; without one, it would stay there.
+                    if (desktop_ && !desktop_->HasWindowManager())
+                        XMoveResizeWindow(xdisplay_, xwindow_, monitor_.x, monitor_.y,
+                                          static_cast<unsigned>(monitor_.width), static_cast<unsigned>(monitor_.height));
+                }
             }
         }
         if (settings.icon) {
