@@ -2,6 +2,9 @@
 # display servers and helpers started in the background, the program, screenshots and the replay
 # tool's frames. The sourcing script sets prog, replay and xtool first.
 set -u
+# Only what a test sets reaches the program: no hints from the caller's SDL_* variables, and no
+# Wayland session of the caller's to open the window on.
+unset WAYLAND_DISPLAY $(compgen -e | grep '^SDL_')
 tmp=$(mktemp -d)
 helper_pids=()
 prog_pid=
@@ -22,8 +25,9 @@ trap cleanup EXIT
 expect() {
     local message=$1
     shift
-    if "$@"; then passes=$((passes + 1)); else fail "$message"; fi
+    if "$@"; then pass; else fail "$message"; fi
 }
+pass() { passes=$((passes + 1)); }
 fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 
 # The closing tally; the script's status.
@@ -32,15 +36,16 @@ finish() {
     [ "$failures" -eq 0 ]
 }
 
-# Runs COMMAND... until it succeeds, every tenth of a second for at most $1 seconds.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Runs COMMAND... until it succeeds, a tenth of a second apart, for at most $1 seconds.
 poll() {
-    local seconds=$1 i
+    local end=$(($(now_ms) + $1 * 1000))
     shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" && return 0
+    until "$@"; do
+        [ "$(now_ms)" -lt "$end" ] || return 1
         sleep 0.1
     done
-    "$@"
 }
 
 # Starts a helper in the background with its output in $tmp/NAME.log; it ends with the script.

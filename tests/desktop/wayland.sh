@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The program on Wayland alone (weston on its X11 backend inside Xvfb; the program gets only
+# WAYLAND_DISPLAY): the picture is the replay frame at the output's size in pixels, at scale 1 and
+# at scale 2, and Esc, key 3 and SIGTERM act as on X11.
+#   wayland.sh QUORVELANTIS REPLAY XTOOL
+prog=$1 replay=$2 xtool=$3
+source "$(dirname "$0")/lib.sh"
+
+# Big enough for weston's window at both scales.
+start_server xvfb Xvfb -screen 0 1280x1024x24 -nolisten tcp -noreset || exit 1
+export XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+socket=quorvelantis-test
+# Debian ships the screenshot client in /usr/bin; weston lets any client take screenshots only
+# with --debug.
+screenshooter=$(command -v weston-screenshooter || echo /usr/bin/weston-screenshooter)
+mkdir "$tmp/shooter"
+
+# The whole output, in its pixels, as weston composes it.  wl_shot OUT.png
+wl_shot() {
+    rm -f "$tmp"/shooter/*.png
+    (cd "$tmp/shooter" && WAYLAND_DISPLAY=$socket "$screenshooter" > /dev/null 2>&1) || return 1
+    mv "$tmp"/shooter/*.png "$1" 2> /dev/null
+}
+
+# Starts weston with one output of W x H logical pixels at SCALE; sets OW and OH to the output's size
+# in pixels.  start_weston W H SCALE
+start_weston() {
+    background weston weston --backend=x11-backend.so --use-pixman --debug --socket=$socket \
+        --width="$1" --height="$2" --scale="$3"
+    weston_pid=${helper_pids[-1]}
+    # Up once it answers a screenshot (the shell and its background are loaded by then).
+    poll 10 wl_shot "$tmp/weston.png" || { fail "weston did not start: $(tail -n 3 "$tmp/weston.log" | tr '\n' ' ')"; return 1; }
+    read -r OW OH < <(file_size "$tmp/weston.png")
+    # Weston's window is at the origin of the X screen; its cursor goes where the X pointer moves
+    # after weston has started.
+    xdotool mousemove $((OW / 2 + 5)) $((OH / 2 + 5)) mousemove $((OW / 2)) $((OH / 2))
+}
+
+stop_weston() {
+    stop_program
+    kill "$weston_pid" 2> /dev/null && wait "$weston_pid" 2> /dev/null
+}
+
+# Width and height of a PNG, from its header.
+file_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
+
+# Polls until the output shows the replay tool's first frame at its size, but for a box around
+# weston's cursor at the centre (SCALE times the cursor's size).  showing WHAT SCALE
+showing() {
+    local what=$1 s=$2
+    first_frame "$OW" "$OH" "$tmp/expected-$s.png"
+    box=($((OW / 2 - 8 * s)) $((OH / 2 - 8 * s)) $((OW / 2 + 40 * s)) $((OH / 2 + 40 * s)))
+    matches() { wl_shot "$tmp/wayland-$s.png" && same "$tmp/wayland-$s.png" "$tmp/expected-$s.png" "${box[@]}"; }
+    if poll 5 matches; then pass; else
+        fail "$what: the output differs from the replay frame at ${OW}x$OH in $(differing "$tmp/wayland-$s.png" "$tmp/expected-$s.png" "${box[@]}") pixels: $(head -c 300 "$tmp/err")"
+    fi
+}
+
+# --- Scale 1: the picture, key 3 and Esc -------------------------------------------------------
+if start_weston 1024 768 1; then
+    launch -u DISPLAY WAYLAND_DISPLAY=$socket
+    showing "scale 1" 1
+    orange=$("$xtool" count "$tmp/wayland-1.png" FF7700)
+    xdotool key 3
+    no_orange() { wl_shot "$tmp/key3.png" && [ "$("$xtool" count "$tmp/key3.png" FF7700)" = 0 ]; }
+    if [ "$orange" -gt 0 ] && poll 2 no_orange; then pass; else
+        fail "key 3 on Wayland: orange pixels $orange before, $("$xtool" count "$tmp/key3.png" FF7700) after"
+    fi
+    xdotool key Escape
+    wait_exit 2
+    expect "Esc on Wayland: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+    stop_weston
+fi
+
+# --- Scale 2: the picture in the output's pixels, lines one pixel wide; SIGTERM -----------------
+# 640 x 400 logical pixels, 1280 x 800 in the output.
+if start_weston 640 400 2; then
+    expect "weston at scale 2 made a ${OW}x$OH output, not 1280x800" test "$OW $OH" = "1280 800"
+    launch -u DISPLAY WAYLAND_DISPLAY=$socket
+    showing "scale 2" 2
+    # The pointer comes in logical units: only doubled does the output's centre stop the turn.
+    xdotool mousemove $((OW / 2 + 100)) $((OH / 2))
+    sleep 0.3
+    xdotool mousemove $((OW / 2)) $((OH / 2))
+    sleep 0.3
+    wl_shot "$tmp/stopped-a.png"
+    sleep 0.3
+    wl_shot "$tmp/stopped-b.png"
+    expect "scale 2: the pointer off the centre did not turn the picture" \
+        test "$(differing "$tmp/stopped-a.png" "$tmp/expected-2.png" "${box[@]}")" != 0
+    expect "scale 2: the pointer at the output's centre did not stop the turn ($(differing "$tmp/stopped-a.png" "$tmp/stopped-b.png" "${box[@]}") pixels moved)" \
+        same "$tmp/stopped-a.png" "$tmp/stopped-b.png" "${box[@]}"
+    kill -TERM "$prog_pid"
+    wait_exit 2
+    expect "SIGTERM on Wayland: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+    stop_weston
+fi
+
+finish

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The program under a window manager with a panel (openbox and tint2 on Xvfb): the window is full
+# screen, above the panel, and shows the replay tool's first frame; keys still reach it.
+#   wm_panel.sh QUORVELANTIS REPLAY XTOOL
+prog=$1 replay=$2 xtool=$3
+source "$(dirname "$0")/lib.sh"
+W=1024 H=768 CX=512 CY=384
+
+# tint2 writes its default configuration into $HOME, openbox its session state.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
+mkdir -p "$HOME"
+# -br: a black root, so that anything not black before the program starts is the panel.
+start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset -br || exit 1
+background openbox openbox --sm-disable
+wm=$("$xtool" wm 10000) || { echo "openbox did not start: $(tail -n 3 "$tmp/openbox.log")"; exit 1; }
+background tint2 tint2
+"$xtool" wait tint2 10000 > /dev/null || { echo "tint2 did not start: $(tail -n 3 "$tmp/tint2.log")"; exit 1; }
+panel_drawn() { shot "$tmp/desktop.png" && [ "$("$xtool" count "$tmp/desktop.png" 000000)" -lt $((W * H)) ]; }
+poll 5 panel_drawn || { echo "the panel drew nothing under $wm"; exit 1; }
+
+first_frame $W $H "$tmp/expected.png"
+xdotool mousemove $CX $CY
+launch
+wait_window || { finish; exit 1; }
+
+"$xtool" wmstate "$win" > "$tmp/wmstate"
+expect "no _NET_WM_STATE_FULLSCREEN under $wm: $(tr '\n' ' ' < "$tmp/wmstate")" \
+    grep -qx _NET_WM_STATE_FULLSCREEN "$tmp/wmstate"
+full_screen() { [ "$("$xtool" geometry "$win")" = "0 0 $W $H" ]; }
+if poll 3 full_screen; then pass; else fail "window at $("$xtool" geometry "$win") under $wm, not the whole screen"; fi
+showing_first_frame() { shot "$tmp/startup.png" && same "$tmp/startup.png" "$tmp/expected.png"; }
+if poll 3 showing_first_frame; then pass; else
+    fail "screenshot differs from the replay's first frame in $(differing "$tmp/startup.png" "$tmp/expected.png") pixels"
+fi
+
+orange=$("$xtool" count "$tmp/startup.png" FF7700)
+xdotool key 3
+no_orange() { shot "$tmp/key3.png" && [ "$("$xtool" count "$tmp/key3.png" FF7700)" = 0 ]; }
+if [ "$orange" -gt 0 ] && poll 2 no_orange; then pass; else
+    fail "key 3 under $wm: orange pixels $orange before, $("$xtool" count "$tmp/key3.png" FF7700) after"
+fi
+
+xdotool key Escape
+wait_exit 2
+expect "Esc under $wm: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+
+finish
