@@ -8,7 +8,7 @@ W=1024 H=768 CX=512 CY=384
 source "$(dirname "$0")/desktop/lib.sh"
 
 start_x() {
-    start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || exit 1
+    start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset
     xvfb_pid=$server_pid
     # SDL marks a borderless window only where a window manager made the hint's atom.
     "$xtool" intern _MOTIF_WM_HINTS
@@ -18,7 +18,7 @@ start_x() {
 start_program() {
     xdotool mousemove $CX $CY
     launch
-    wait_window || return 1
+    wait_window || { echo "$window_missing"; return 1; }
     sleep 0.3
 }
 

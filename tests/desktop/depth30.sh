@@ -6,7 +6,7 @@ prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
 W=1024 H=768 CX=512 CY=384
 
-start_server xvfb Xvfb -screen 0 ${W}x${H}x30 -nolisten tcp -noreset || exit 1
+start_server xvfb Xvfb -screen 0 ${W}x${H}x30 -nolisten tcp -noreset
 
 # A screenshot is only as good as its conversion from 10 bits: every 8-bit value, widened in
 # each usual way, must come back as itself.
@@ -24,7 +24,7 @@ if wait_window; then
     # The orange family is exactly FF7700 only if every channel was carried over exactly.
     expect "no FF7700 pixels on the 30-bit screen" test "$("$xtool" count "$tmp/depth30.png" FF7700)" -gt 0
 else
-    fail "no window on the 30-bit screen"
+    fail "30-bit screen: $window_missing"
 fi
 
 finish

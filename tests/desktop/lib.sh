@@ -36,6 +36,13 @@ finish() {
     [ "$failures" -eq 0 ]
 }
 
+# Something every later check needs is missing: one failure, the tally, the end.
+abort() {
+    fail "$1"
+    finish
+    exit 1
+}
+
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Runs COMMAND... until it succeeds, a tenth of a second apart, for at most $1 seconds.
@@ -58,7 +65,7 @@ background() {
 }
 
 # Starts an X server that picks a free display itself and writes its number to a descriptor;
-# exports DISPLAY and sets server_pid.  start_server NAME COMMAND...  (without -displayfd)
+# exports DISPLAY and sets server_pid, or ends the script.  start_server NAME COMMAND...
 start_server() {
     local name=$1
     shift
@@ -67,10 +74,12 @@ start_server() {
     server_pid=$!
     exec 5>&-
     helper_pids+=("$server_pid")
-    poll 15 test -s "$tmp/$name.display" || {
-        echo "$name did not start: $(tail -n 3 "$tmp/$name.log" | tr '\n' ' ')"
-        return 1
-    }
+    local end=$(($(now_ms) + 15000))
+    until [ -s "$tmp/$name.display" ]; do
+        kill -0 "$server_pid" 2> /dev/null && [ "$(now_ms)" -lt "$end" ] ||
+            abort "$1 did not start: $(tail -n 3 "$tmp/$name.log" | tr '\n' ' ')"
+        sleep 0.05
+    done
     export DISPLAY=:$(head -n1 "$tmp/$name.display")
 }
 
@@ -83,9 +92,11 @@ launch() {
     prog_pid=$!
 }
 
-# Waits for the program's X window; win holds its id.
+# Waits for the program's X window; win holds its id, or window_missing says what went wrong.
 wait_window() {
-    win=$("$xtool" wait Quorvelantis 5000) || { echo "no window appeared: $(cat "$tmp/err")"; return 1; }
+    win=$("$xtool" wait Quorvelantis 5000) && return 0
+    window_missing="no window appeared within 5 s: $(head -c 300 "$tmp/err" | tr '\n' ' ')"
+    return 1
 }
 
 # Waits up to $1 seconds for the program to end; status holds its exit status (or "running").

@@ -9,13 +9,13 @@ source "$here/lib.sh"
 
 # Our own config and log: the dummy driver needs no VT, no input devices and no hardware, so root
 # can run Xorg here; xorg.conf.d from the system adds only input classes, which nothing matches.
-start_server xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp || exit 1
+start_server xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp
 
 # The other monitor left of the primary, so that the primary does not start at the origin.
 xrandr --output DUMMY0 --primary --mode 1920x1080 &&
     xrandr --addmode DUMMY1 1024x768 &&
     xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
-    { echo "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"; exit 1; }
+    abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
 
 # Poll until the window covers the primary at X Y W H and shows the replay frame at W x H.
 #   check_primary WHAT X Y W H
@@ -41,7 +41,7 @@ if wait_window; then
         grep -qx _NET_WM_STATE_FULLSCREEN "$tmp/wmstate"
     check_primary "two monitors" 1024 0 1920 1080
 else
-    fail "no window on two monitors"
+    fail "two monitors: $window_missing"
 fi
 stop_program
 
@@ -61,7 +61,7 @@ if wait_window; then
     expect "the pointer at the centre of the changed monitor turned the picture ($(differing "$tmp/recentred.png" "$tmp/expected-1280.png") pixels differ)" \
         same "$tmp/recentred.png" "$tmp/expected-1280.png"
 else
-    fail "no window for the change of mode"
+    fail "change of mode: $window_missing"
 fi
 stop_program
 
@@ -79,7 +79,7 @@ if wait_window; then
     expect "no frame drawn in $seconds s at 144 Hz while turning" test "${frames:-0}" -gt 0
     expect "$frames frames in $seconds s at 144 Hz: more than 100 a second" test "${frames:-0}" -le $((seconds * 100))
 else
-    fail "no window at 144 Hz"
+    fail "144 Hz: $window_missing"
 fi
 
 finish

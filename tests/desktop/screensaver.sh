@@ -6,7 +6,7 @@ prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
 W=1024 H=768 CX=512 CY=384
 
-start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || exit 1
+start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset
 xset s 1
 saver_on() { [ "$("$xtool" saver)" = on ]; }
 saver_off() { [ "$("$xtool" saver)" = off ]; }
@@ -24,7 +24,7 @@ if wait_window; then
     fi
     expect "the program ended while the saver came on: $(cat "$tmp/err")" kill -0 "$prog_pid"
 else
-    fail "no window appeared"
+    fail "$window_missing"
 fi
 
 finish

@@ -7,13 +7,13 @@ prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
 
 # Big enough for weston's window at both scales.
-start_server xvfb Xvfb -screen 0 1280x1024x24 -nolisten tcp -noreset || exit 1
+start_server xvfb Xvfb -screen 0 1280x1024x24 -nolisten tcp -noreset
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 socket=quorvelantis-test
-# Debian ships the screenshot client in /usr/bin; weston lets any client take screenshots only
-# with --debug.
-screenshooter=$(command -v weston-screenshooter || echo /usr/bin/weston-screenshooter)
+# Debian's weston package puts the screenshot client in /usr/bin; weston lets any client take
+# screenshots only with --debug.
+screenshooter=$(command -v weston-screenshooter) || abort "no weston-screenshooter (package weston)"
 mkdir "$tmp/shooter"
 
 # The whole output, in its pixels, as weston composes it.  wl_shot OUT.png
@@ -45,8 +45,9 @@ stop_weston() {
 # Width and height of a PNG, from its header.
 file_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
 
-# Polls until the output shows the replay tool's first frame at its size, but for a box around
-# weston's cursor at the centre (SCALE times the cursor's size).  showing WHAT SCALE
+# Polls until the output shows the replay tool's first frame at its size, but for the box around
+# weston's cursor at the centre (SCALE times the cursor's size), which it leaves in box.
+#   showing WHAT SCALE
 showing() {
     local what=$1 s=$2
     first_frame "$OW" "$OH" "$tmp/expected-$s.png"

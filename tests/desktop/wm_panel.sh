@@ -10,18 +10,18 @@ W=1024 H=768 CX=512 CY=384
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
 mkdir -p "$HOME"
 # -br: a black root, so that anything not black before the program starts is the panel.
-start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset -br || exit 1
+start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset -br
 background openbox openbox --sm-disable
-wm=$("$xtool" wm 10000) || { echo "openbox did not start: $(tail -n 3 "$tmp/openbox.log")"; exit 1; }
+wm=$("$xtool" wm 10000) || abort "openbox did not start: $(tail -n 3 "$tmp/openbox.log" | tr '\n' ' ')"
 background tint2 tint2
-"$xtool" wait tint2 10000 > /dev/null || { echo "tint2 did not start: $(tail -n 3 "$tmp/tint2.log")"; exit 1; }
+"$xtool" wait tint2 10000 > /dev/null || abort "tint2 did not start: $(tail -n 3 "$tmp/tint2.log" | tr '\n' ' ')"
 panel_drawn() { shot "$tmp/desktop.png" && [ "$("$xtool" count "$tmp/desktop.png" 000000)" -lt $((W * H)) ]; }
-poll 5 panel_drawn || { echo "the panel drew nothing under $wm"; exit 1; }
+poll 5 panel_drawn || abort "the panel drew nothing under $wm"
 
 first_frame $W $H "$tmp/expected.png"
 xdotool mousemove $CX $CY
 launch
-wait_window || { finish; exit 1; }
+wait_window || abort "under $wm: $window_missing"
 
 "$xtool" wmstate "$win" > "$tmp/wmstate"
 expect "no _NET_WM_STATE_FULLSCREEN under $wm: $(tr '\n' ' ' < "$tmp/wmstate")" \
