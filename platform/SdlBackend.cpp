@@ -113,6 +113,9 @@ public:
         // A close from the window manager is a close request, not a quit: SDL_QUIT then only means
         // that the compositor went away.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The window has no border in any state, so Wayland's client-side decorations have nothing
+        // to draw; without plugins their library only prints two lines at every start.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
         // On X11 the window surface is written straight by the CPU; going through a GL texture would
         // only add a copy, and with a software GL it costs far more than the frame itself.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);

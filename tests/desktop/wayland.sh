@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program on Wayland alone (weston on its X11 backend inside Xvfb; the program gets only
 # WAYLAND_DISPLAY): the picture is the replay frame at the output's size in pixels, at scale 1 and
-# at scale 2, and Esc, key 3 and SIGTERM act as on X11.
+# at scale 2; Esc, key 3 and SIGTERM act as on X11, and a compositor that goes away ends it as a lost
+# display.
 #   wayland.sh QUORVELANTIS REPLAY XTOOL
 prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
@@ -71,6 +72,13 @@ if start_weston 1024 768 1; then
     xdotool key Escape
     wait_exit 2
     expect "Esc on Wayland: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+    # The compositor goes away under the running program: a lost display, as on X11.
+    launch -u DISPLAY WAYLAND_DISPLAY=$socket
+    showing "scale 1, again" 1
+    kill "$weston_pid"
+    wait_exit 2
+    expect "compositor gone: status $status within two seconds" test "$status" != running -a "$status" != 0 -a "$status" -lt 128
+    expect "compositor gone: expected one line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
     stop_weston
 fi
 
