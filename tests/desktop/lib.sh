@@ -144,3 +144,19 @@ find_frame() {
     done
     return 1
 }
+
+# Key 3 hides the orange family, then Esc ends the program with status 0. BEFORE is a screenshot with
+# the family shown; TAKE is the command that takes one (OUT.png as its argument).
+#   key3_then_esc WHERE BEFORE.png TAKE
+key3_then_esc() {
+    local where=$1 before=$2 take=$3 orange
+    orange=$("$xtool" count "$before" FF7700)
+    xdotool key 3
+    no_orange() { "$take" "$tmp/key3.png" && [ "$("$xtool" count "$tmp/key3.png" FF7700)" = 0 ]; }
+    if [ "$orange" -gt 0 ] && poll 2 no_orange; then pass; else
+        fail "key 3 $where: orange pixels $orange before, $("$xtool" count "$tmp/key3.png" FF7700) after"
+    fi
+    xdotool key Escape
+    wait_exit 2
+    expect "Esc $where: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+}

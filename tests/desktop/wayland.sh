@@ -63,15 +63,7 @@ showing() {
 if start_weston 1024 768 1; then
     launch -u DISPLAY WAYLAND_DISPLAY=$socket
     showing "scale 1" 1
-    orange=$("$xtool" count "$tmp/wayland-1.png" FF7700)
-    xdotool key 3
-    no_orange() { wl_shot "$tmp/key3.png" && [ "$("$xtool" count "$tmp/key3.png" FF7700)" = 0 ]; }
-    if [ "$orange" -gt 0 ] && poll 2 no_orange; then pass; else
-        fail "key 3 on Wayland: orange pixels $orange before, $("$xtool" count "$tmp/key3.png" FF7700) after"
-    fi
-    xdotool key Escape
-    wait_exit 2
-    expect "Esc on Wayland: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+    key3_then_esc "on Wayland" "$tmp/wayland-1.png" wl_shot
     # The compositor goes away under the running program: a lost display, as on X11.
     launch -u DISPLAY WAYLAND_DISPLAY=$socket
     showing "scale 1, again" 1

@@ -33,15 +33,6 @@ if poll 3 showing_first_frame; then pass; else
     fail "screenshot differs from the replay's first frame in $(differing "$tmp/startup.png" "$tmp/expected.png") pixels"
 fi
 
-orange=$("$xtool" count "$tmp/startup.png" FF7700)
-xdotool key 3
-no_orange() { shot "$tmp/key3.png" && [ "$("$xtool" count "$tmp/key3.png" FF7700)" = 0 ]; }
-if [ "$orange" -gt 0 ] && poll 2 no_orange; then pass; else
-    fail "key 3 under $wm: orange pixels $orange before, $("$xtool" count "$tmp/key3.png" FF7700) after"
-fi
-
-xdotool key Escape
-wait_exit 2
-expect "Esc under $wm: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+key3_then_esc "under $wm" "$tmp/startup.png" shot
 
 finish
