@@ -63,7 +63,6 @@ public:
     void MarkRect(int x0, int y0, int x1, int y1);
     void Merge(const TDamage& other);
 
-
     // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of
     // marked tiles in a tile row, with `also` (when given) counted as marked too.
     template <class F>
