@@ -124,6 +124,18 @@ public:
             XSetErrorHandler(IgnoreXError);
             XSetIOErrorHandler(DisplayLostHandler);
         }
+        // The X server first, through our own connection, so that a failure can name the display
+        // and its cause; SDL would only say that X11 is not available.
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        if (driverChosen ? std::string(chosen) == "x11" : x11) {
+            desktop_.reset(new TX11Desktop);
+            if (!desktop_->Open()) {
+                const std::string why = desktop_->WhyUnreachable(std::getenv("DISPLAY"));
+                desktop_.reset();
+                throw Exception("cannot open the display: " + why);
+            }
+            KeepConnection(0, desktop_->Connection());
+        }
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(std::string("cannot open the display: ") + SDL_GetError());
         started_ = true;
         CatchCloseSignals();
@@ -137,13 +149,7 @@ public:
         }
         x11_ = name == "x11";
         wayland_ = name == "wayland";
-        if (x11_) {
-            desktop_.reset(new TX11Desktop);
-            if (desktop_->Open())
-                KeepConnection(0, desktop_->Connection());
-            else
-                desktop_.reset();
-        }
+        if (!x11_) desktop_.reset();
         pacer_.reset(new TFramePacer(SDL_GetPerformanceFrequency()));
         if (!ReadMonitor(monitor_)) throw Exception(std::string("cannot read the display's size: ") + SDL_GetError());
     }
@@ -173,6 +179,9 @@ public:
         if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
         window_ = SDL_CreateWindow(settings.caption.c_str(), monitor_.x + settings.left, monitor_.y + settings.top,
                                    std::max(settings.clientWidth, 1), std::max(settings.clientHeight, 1), flags);
+        if (!window_ && !useSurface_ && desktop_)
+            throw Exception("cannot show a picture on this display of depth " + std::to_string(desktop_->ScreenDepth()) +
+                            ": " + SDL_GetError());
         if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
         if (x11_) {
             SDL_SysWMinfo info;
@@ -237,14 +246,19 @@ public:
         for (;;) {
             SDL_Event ev;
             TBackendEvent e;
-            // Input that came meanwhile goes first; it is cheap and never starves the frames.
-            while (SDL_PollEvent(&ev))
-                if (Translate(ev, e)) return e;
+            // A lost display and a close asked for by a signal go before any input still queued: a
+            // flood of input must not hold them up.
             if (displayLost || lost_) return Lost();
             if (closeSignalled) {
                 closeSignalled = 0;
                 e.kind = TBackendEvent::CloseRequest;
                 return e;
+            }
+            // Input that came meanwhile goes before the next tick; it is cheap and never starves the
+            // frames.
+            if (SDL_PollEvent(&ev)) {
+                if (Translate(ev, e)) return e;
+                continue;
             }
             if (desktop_ && desktop_->Changed() && FollowMonitor(e)) return e;
             // A signal does not wake the wait, so waits are short enough to notice one quickly.
@@ -509,18 +523,31 @@ private:
             return true;
         }
         case SDL_MOUSEMOTION: {
-            out.kind = TBackendEvent::MouseMove;
-            out.x = static_cast<int>(static_cast<long long>(ev.motion.x) * pointerScaleNum_ / pointerScaleDen_);
-            out.y = static_cast<int>(static_cast<long long>(ev.motion.y) * pointerScaleNum_ / pointerScaleDen_);
-            out.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
-            if (ev.motion.state & SDL_BUTTON_LMASK) out.shift << ssLeft;
-            if (ev.motion.state & SDL_BUTTON_RMASK) out.shift << ssRight;
-            if (ev.motion.state & SDL_BUTTON_MMASK) out.shift << ssMiddle;
-            return true;
+            // Each move replaces the turn (or the zoom) that the one before it set: of a run of
+            // moves with the same buttons only the last counts, and a flood of them costs one.
+            SDL_Event next;
+            SDL_Event last = ev;
+            while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                   next.type == SDL_MOUSEMOTION && next.motion.state == last.motion.state &&
+                   next.motion.windowID == last.motion.windowID)
+                SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
+            return TranslateMotion(last, out);
         }
         default:
             return false;
         }
+    }
+
+    // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
+    bool TranslateMotion(const SDL_Event& ev, TBackendEvent& out) {
+        out.kind = TBackendEvent::MouseMove;
+        out.x = static_cast<int>(static_cast<long long>(ev.motion.x) * pointerScaleNum_ / pointerScaleDen_);
+        out.y = static_cast<int>(static_cast<long long>(ev.motion.y) * pointerScaleNum_ / pointerScaleDen_);
+        out.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+        if (ev.motion.state & SDL_BUTTON_LMASK) out.shift << ssLeft;
+        if (ev.motion.state & SDL_BUTTON_RMASK) out.shift << ssRight;
+        if (ev.motion.state & SDL_BUTTON_MMASK) out.shift << ssMiddle;
+        return true;
     }
 
     bool started_ = false, x11_ = false, wayland_ = false, lost_ = false, useSurface_ = false;

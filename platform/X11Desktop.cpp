@@ -2,20 +2,44 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
+#include <xcb/xcb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 TX11Desktop::~TX11Desktop() {
     if (display_) XCloseDisplay(display_);
 }
 
 bool TX11Desktop::Open() {
+    // xcb writes a server's refusal straight to standard error, where it would stand beside our own
+    // line: catch it in a pipe for the message instead.
+    int pipeFds[2] = {-1, -1};
+    const int savedStderr = pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0 ? dup(STDERR_FILENO) : -1;
+    if (savedStderr >= 0) dup2(pipeFds[1], STDERR_FILENO);
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const bool reachable = probe && !xcb_connection_has_error(probe);
+    if (probe) xcb_disconnect(probe);
+    if (savedStderr >= 0) {
+        dup2(savedStderr, STDERR_FILENO);
+        close(savedStderr);
+        char text[256];
+        const ssize_t n = read(pipeFds[0], text, sizeof text - 1);
+        refusal_.assign(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        while (!refusal_.empty() && (refusal_.back() == '\n' || refusal_.back() == '\0')) refusal_.pop_back();
+    }
+    for (int fd : pipeFds)
+        if (fd >= 0) close(fd);
+    if (!reachable) return false;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
     int errorBase = 0;
-    if (!XRRQueryExtension(display_, &eventBase_, &errorBase)) {
-        XCloseDisplay(display_);
-        display_ = nullptr;
-        return false;
-    }
+    randr_ = XRRQueryExtension(display_, &eventBase_, &errorBase);
+    if (!randr_) return true;
     XRRSelectInput(display_, DefaultRootWindow(display_),
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     XFlush(display_);
@@ -23,6 +47,26 @@ bool TX11Desktop::Open() {
 }
 
 namespace {
+
+// Whether a server listens on the local socket of display number `n`.
+bool LocalServerListens(const std::string& n) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + n;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    bool listens = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    if (!listens) {
+        // Servers also listen in the abstract namespace, where no file shows them.
+        std::memset(addr.sun_path, 0, sizeof addr.sun_path);
+        std::strncpy(addr.sun_path + 1, path.c_str(), sizeof addr.sun_path - 2);
+        listens = connect(fd, reinterpret_cast<const sockaddr*>(&addr),
+                          static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+    }
+    close(fd);
+    return listens;
+}
 
 double RefreshOf(const XRRScreenResources* res, RRMode id) {
     for (int i = 0; i < res->nmode; ++i) {
@@ -60,8 +104,23 @@ bool ReadOutput(Display* d, XRRScreenResources* res, RROutput output, TMonitor& 
 
 } // namespace
 
+std::string TX11Desktop::WhyUnreachable(const char* name) const {
+    const std::string display = name ? name : "";
+    const std::string quoted = "\"" + display + "\"";
+    // ":N", ":N.S" and "unix:N" are this machine's sockets; anything else goes over the network.
+    std::string rest;
+    if (display.rfind(':', 0) == 0) rest = display.substr(1);
+    else if (display.rfind("unix:", 0) == 0) rest = display.substr(5);
+    else return "cannot connect to the X server at " + quoted;
+    const std::string number = rest.substr(0, rest.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return "the display name " + quoted + " is not one X understands";
+    if (!LocalServerListens(number)) return "no X server is running at " + quoted;
+    return "the X server at " + quoted + " refused the connection" + (refusal_.empty() ? std::string() : ": " + refusal_);
+}
+
 bool TX11Desktop::ReadPrimary(TMonitor& out) const {
-    if (!display_) return false;
+    if (!display_ || !randr_) return false;
     const Window root = DefaultRootWindow(display_);
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, root);
     if (!res) return false;
@@ -77,6 +136,7 @@ bool TX11Desktop::Changed() {
     while (display_ && XPending(display_)) {
         XEvent ev;
         XNextEvent(display_, &ev);
+        if (!randr_) continue;
         if (ev.type == eventBase_ + RRScreenChangeNotify) XRRUpdateConfiguration(&ev);
         if (ev.type == eventBase_ + RRScreenChangeNotify || ev.type == eventBase_ + RRNotify) changed = true;
     }

@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+
 struct TMonitor {
     int x = 0, y = 0, width = 0, height = 0;
     double refreshHz = 0.0; // 0 when the mode does not say (Xvfb)
@@ -17,12 +19,16 @@ public:
     TX11Desktop(const TX11Desktop&) = delete;
     TX11Desktop& operator=(const TX11Desktop&) = delete;
 
-    // Connects to the display named by DISPLAY and asks to hear of screen, CRTC and output changes.
-    // False when there is no connection or no RandR.
+    // Connects to the display named by DISPLAY and, where the server has RandR, asks to hear of
+    // screen, CRTC and output changes. False when there is no connection.
     bool Open();
+    // After Open failed: why the display named `name` cannot be opened, in a few words that name it
+    // (no server there, or one that refused us and why).
+    std::string WhyUnreachable(const char* name) const;
     Display* Connection() const { return display_; }
 
     // The output marked primary; where none is (Xvfb marks none), the first one that shows something.
+    // False without RandR.
     bool ReadPrimary(TMonitor& out) const;
     // Whether the server reported a change since the last call. Never blocks.
     bool Changed();
@@ -34,5 +40,7 @@ public:
 
 private:
     Display* display_ = nullptr;
+    bool randr_ = false;
     int eventBase_ = 0;
+    std::string refusal_;
 };
