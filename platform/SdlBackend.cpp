@@ -215,6 +215,7 @@ public:
             }
         }
         background_ = ColorToPixel(settings.color);
+        if (desktop_) desktop_->SaveFocus();
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         ChoosePresentation();
@@ -321,7 +322,11 @@ public:
     }
 
     void HideWindow() override {
-        if (window_ && !displayLost && !lost_) SDL_HideWindow(window_);
+        if (!window_ || displayLost || lost_) return;
+        SDL_HideWindow(window_);
+        // Without a window manager SDL gave our window the keyboard and nobody would give it back:
+        // it would stay with no window at all.
+        if (desktop_ && !desktop_->HasWindowManager()) desktop_->RestoreFocus();
     }
 
     void ShowMessage(const std::string& message) override {

@@ -164,3 +164,19 @@ int TX11Desktop::ScreenDepth() const { return display_ ? DefaultDepth(display_, 
 unsigned long TX11Desktop::ScreenVisualId() const {
     return display_ ? XVisualIDFromVisual(DefaultVisual(display_, DefaultScreen(display_))) : 0;
 }
+
+void TX11Desktop::SaveFocus() {
+    if (!display_) return;
+    int revert = 0;
+    XGetInputFocus(display_, &focus_, &revert);
+}
+
+void TX11Desktop::RestoreFocus() {
+    if (!display_) return;
+    Window to = focus_;
+    XWindowAttributes a;
+    // None would leave the keyboard with nobody; a window that went away cannot have it.
+    if (to == None || (to != PointerRoot && !XGetWindowAttributes(display_, to, &a))) to = PointerRoot;
+    XSetInputFocus(display_, to, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}

@@ -34,6 +34,10 @@ public:
     bool Changed();
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
+    // Where the keyboard's focus is now, and giving it back there (or to the window under the pointer
+    // when that window has gone).
+    void SaveFocus();
+    void RestoreFocus();
     // The screen's default visual: its depth and id.
     int ScreenDepth() const;
     unsigned long ScreenVisualId() const;
@@ -41,6 +45,7 @@ public:
 private:
     Display* display_ = nullptr;
     bool randr_ = false;
+    Window focus_ = PointerRoot;
     int eventBase_ = 0;
     std::string refusal_;
 };
