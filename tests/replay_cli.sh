@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The replay tool as a command: its exit statuses, its error lines, --axes and --png.
+# The replay tool as a command: its exit statuses, its error lines, --axes and --png, and its memory.
 #   replay_cli.sh path/to/quorvelantis-replay
 set -u
 replay=$1
@@ -14,13 +14,19 @@ expect() {
     if "$@"; then passes=$((passes + 1)); else echo "FAIL: $message"; failures=$((failures + 1)); fi
 }
 
-# A bad line: one message naming its line, status 2, nothing run.
-printf 'tick\n\nmove 1 2 3\ntick\n' | "$replay" --trace > "$tmp/out" 2> "$tmp/err"
+# A bad line: one message naming its line, status 2. The script is read as it runs, so the frames of
+# the lines before it are traced (exactly those of the script cut before it) and nothing after it;
+# the axes and the PNG, which describe the end of the script, are not written.
+printf 'screen 64 48\ntick 2\nmove 5 5\ntick\n' | "$replay" --trace > "$tmp/prefix"
+printf 'screen 64 48\ntick 2\nmove 5 5\ntick\nmove 1 2 3\ntick\n' |
+    "$replay" --trace --axes --png "$tmp/bad.png" > "$tmp/out" 2> "$tmp/err"
 status=$?
 expect "bad line gave status $status, not 2" test "$status" -eq 2
 expect "expected one error line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
-expect "error does not name line 3: $(cat "$tmp/err")" grep -q 'line 3' "$tmp/err"
-expect "a rejected script still ran" test ! -s "$tmp/out"
+expect "error does not name line 5: $(cat "$tmp/err")" grep -q '^quorvelantis-replay: line 5: ' "$tmp/err"
+expect "the frames before the bad line differ from the script cut there" cmp -s "$tmp/prefix" "$tmp/out"
+expect "the frames before the bad line are missing" grep -q '^frame 3$' "$tmp/out"
+expect "a PNG was written for a bad script" test ! -e "$tmp/bad.png"
 
 # Every kind of malformed line, the same way. Each case is a script (a printf format) and, after the
 # '|', the number of its bad line.
@@ -34,19 +40,65 @@ bad_scripts=(
     'key 99999999999999999999\n|1' 'screen 2147483648 600\n|1'
     '# c\ntick\nscreen 64 48\n|3' 'screen 64 48\nscreen 64 48\n|2'             # screen too late
     'screen 0 48\n|1' 'screen 64 0\n|1' 'screen -64 48\n|1' 'screen 64 -1\n|1'   # no area
+    'screen 64 48\ntick\nkey 27\ntick\njump\n|5'                               # after Esc ended it
+    "tick\n%04100d\n|2" "tick\n# %04100d\n|2"                                  # over 4096 bytes
 )
 for case in "${bad_scripts[@]}"; do
     script=${case%|*}
     line=${case##*|}
+    # The lines before the bad one, as a script of their own.
     # shellcheck disable=SC2059 # the script is the format
-    printf "$script" | "$replay" --trace > "$tmp/out" 2> "$tmp/err"
+    printf "$script" 0 | head -n $((line - 1)) | "$replay" --trace > "$tmp/prefix"
+    # shellcheck disable=SC2059
+    printf "$script" 0 | "$replay" --trace --axes > "$tmp/out" 2> "$tmp/err"
     status=$?
     expect "'$script': status $status, not 2" test "$status" -eq 2
     expect "'$script': not one error line: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
     expect "'$script': error does not name line $line: $(cat "$tmp/err")" \
         grep -q "^quorvelantis-replay: line $line: " "$tmp/err"
-    expect "'$script': a rejected script still ran" test ! -s "$tmp/out"
+    expect "'$script': output is not that of the lines before the bad one" cmp -s "$tmp/prefix" "$tmp/out"
 done
+
+# A script that cannot be read, or an output that cannot be written, is never a success: one line
+# with the cause, status 2 for the script and 3 for the output. Each case is a status, the message
+# after "quorvelantis-replay: ", and a command run by bash with $replay and $tmp set.
+failures_table=(
+    "2|cannot read the script: Is a directory|\"\$replay\" < \"\$tmp\""
+    "2|cannot read the script: Bad file descriptor|\"\$replay\" <&-"
+    "2|cannot read the script: Bad file descriptor|\"\$replay\" --trace <&- >&-"
+    "3|cannot write the output: No space left on device|printf 'tick\\n' | \"\$replay\" --trace > /dev/full"
+    "3|cannot write the output: No space left on device|printf 'tick\\n' | \"\$replay\" --axes > /dev/full"
+    "3|cannot write the output: No space left on device|yes tick | \"\$replay\" --trace > /dev/full"
+    "3|cannot write the output: Bad file descriptor|printf 'tick\\n' | \"\$replay\" --axes >&-"
+    "3|cannot write the output: Bad file descriptor|printf 'tick\\n' | \"\$replay\" --trace --png \"\$tmp/t.png\" >&-"
+    "2|line 2: longer than 4096 bytes|{ printf 'tick\\n'; head -c 100000000 /dev/zero; } | \"\$replay\""
+    "2|line 1: unknown command 'ti\\x1B]2;owned\\x07ck'|printf 'ti\\033]2;owned\\007ck 1\\n' | \"\$replay\""
+    "2|line 1: unknown command 'ti\\x00ck'|printf 'ti\\000ck\\n' | \"\$replay\""
+    "2|line 1: unknown command 'a\\x5Cx41\\x7F\\xC3\\xA9'|printf 'a\\\\x41\\177\\303\\251\\n' | \"\$replay\""
+    "2|line 1: unknown command '$(printf '%032d' 0)...'|printf '%04000d\\n' 0 | \"\$replay\""
+)
+for case in "${failures_table[@]}"; do
+    IFS='|' read -r want message command <<< "$case"
+    rm -f "$tmp/t.png"
+    # A run that went on after its output failed would never end on `yes`: the timeout makes it a FAIL.
+    replay=$replay tmp=$tmp timeout 60 bash -c "$command" > /dev/null 2> "$tmp/err"
+    status=$?
+    expect "$command: status $status, not $want" test "$status" -eq "$want"
+    expect "$command: message is not 'quorvelantis-replay: $message': $(cat -v "$tmp/err")" \
+        test "$(cat "$tmp/err")" = "quorvelantis-replay: $message"
+    expect "$command: a byte of the message is not printable: $(cat -v "$tmp/err")" \
+        bash -c "! LC_ALL=C grep -q '[^[:print:]]' '$tmp/err'"
+    expect "$command: a PNG was written after a failure" test ! -e "$tmp/t.png"
+done
+
+# A line of exactly 4096 bytes is still read; so is a script with no output asked while standard
+# output is closed, and a PNG then lands in its own file and nowhere else.
+printf 'tick%04092s\n' '' | "$replay" 2> "$tmp/err"
+expect "a line of 4096 bytes was refused: $(cat "$tmp/err")" test $? -eq 0
+printf 'screen 32 24\ntick\n' | "$replay" --png "$tmp/closed.png" >&- 2> "$tmp/err"
+expect "closed standard output with only --png failed: $(cat "$tmp/err")" test $? -eq 0
+expect "no PNG written with standard output closed" \
+    test "$(head -c 8 "$tmp/closed.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a"
 
 # An unknown option is a usage error.
 "$replay" --bogus < /dev/null > /dev/null 2>&1
@@ -70,6 +122,26 @@ expect "no PNG written" test "$(head -c 8 "$tmp/f.png" | od -An -tx1 | tr -d ' \
 # A PNG that cannot be written is a failure.
 printf 'tick\n' | "$replay" --png "$tmp/no/such/dir/f.png" 2> /dev/null
 expect "unwritable PNG reported as success" test $? -ne 0
+
+# Memory: the script is read as it runs, so its length costs nothing. The peak resident memory of a
+# million lines (moves, drags, comments, a tick every thousand) and of one 100 MB line, against that
+# of a one-line script, on the same screen, within a generous 2x.
+if [ -x /usr/bin/time ]; then
+    peak() { # peak KB of the replay reading standard input
+        /usr/bin/time -f %M -o "$tmp/peak" "$replay" > /dev/null 2>&1
+        tail -n 1 "$tmp/peak"
+    }
+    one=$(echo tick | peak)
+    million=$(awk 'BEGIN { for (i = 1; i <= 1000000; ++i) {
+        if (i % 1000 == 0) print "tick"; else if (i % 7 == 0) print "# a comment"
+        else if (i % 3 == 0) print "drag " i % 1024 " " i % 768; else print "move " i % 1024 " " i % 768 } }' | peak)
+    long_line=$({ echo tick; head -c 100000000 /dev/zero | tr '\0' 1; } | peak)
+    expect "a million lines took $million KB, one line $one KB" test "$million" -le $((2 * one))
+    expect "a 100 MB line took $long_line KB, one line $one KB" test "$long_line" -le $((2 * one))
+else
+    echo "FAIL: the memory check needs /usr/bin/time (Debian package time)"
+    failures=$((failures + 1))
+fi
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

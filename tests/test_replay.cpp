@@ -1,15 +1,53 @@
 // The replay tool's script reader and its trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "Replay.h"
 #include "Script.h"
 #include "TestSupport.h"
 
 namespace {
+
+// Hands out text at most `most` bytes a read, as a pipe may.
+TScriptReader::ReadBytes chunked(const std::string& text, size_t most) {
+    auto pos = std::make_shared<size_t>(0);
+    return [text, most, pos](char* buffer, size_t size) -> long {
+        const size_t n = std::min({size, most, text.size() - *pos});
+        std::memcpy(buffer, text.data() + *pos, n);
+        *pos += n;
+        return static_cast<long>(n);
+    };
+}
+
+// Every command the reader gives, as "kind a b" lines, and then its error, if any.
+std::string readAll(TScriptReader& reader) {
+    std::string out, error;
+    ScriptCommand c;
+    while (reader.Next(c, error)) out += std::to_string(c.kind) + " " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n";
+    return out + "error: " + error;
+}
+
+std::string runToString(TCommandSource& source, const ReplayOptions& options, int& status, std::string& error) {
+    resetProgramStartValues();
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    status = RunReplay(source, options, out, error);
+    std::fclose(out);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
 
 TEST(Script, ReadsCommandsCommentsAndDefaults) {
     Script script;
@@ -34,7 +72,7 @@ TEST(Script, ReadsCommandsCommentsAndDefaults) {
 
 TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -57,6 +95,7 @@ TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
         {"screen 800\n", "line 1: 'screen' takes a width and a height"},
         {"screen 100000 100\n", "line 1: 'screen' is limited to 16384 x 16384"},
         {"screen 800 600\nscreen 800 600\n", "line 2: 'screen' must come before any other command"},
+        {"tick\n\n# c\n" + std::string(maxScriptLineBytes + 1, ' ') + "\n", "line 4: longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         Script script;
@@ -64,6 +103,186 @@ TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
         EXPECT_FALSE(ParseScript(c.text, script, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// A line may hold 4096 bytes before its '\n' (a '\r' counts), wherever the reads happen to split it.
+TEST(Script, ReadsTheSameHoweverTheBytesArrive) {
+    const std::string longest = "tick" + std::string(maxScriptLineBytes - 4, ' ');
+    const std::string scripts[] = {
+        "# c\r\nscreen 64 48\r\n\n  move -5 7 # m\ndrag 3 4\nkey 27\ntick\ntick 9",
+        "tick\n" + longest + "\n" + longest,
+        "tick\n" + longest + "\r\ntick\n",         // one byte too many
+        "move 1 2\n" + longest + " \n",              // likewise
+        "tick\ntick 2\nmove 1\ntick\n",             // a bad line after good ones
+        "tick\n" + std::string(3 * maxScriptLineBytes, '1') + "\ntick\n",
+    };
+    const char* const expected[] = {"0 64 48\n1 -5 7\n2 3 4\n3 27 0\n4 1 0\n4 9 0\nerror: ",
+                                    "4 1 0\n4 1 0\n4 1 0\nerror: ",
+                                    "4 1 0\nerror: line 2: longer than 4096 bytes",
+                                    "1 1 2\nerror: line 2: longer than 4096 bytes",
+                                    "4 1 0\n4 2 0\nerror: line 3: 'move' takes X and Y",
+                                    "4 1 0\nerror: line 2: longer than 4096 bytes"};
+    for (size_t i = 0; i < std::size(scripts); ++i) {
+        for (size_t most : {size_t(1), size_t(2), size_t(7), maxScriptLineBytes - 1, maxScriptLineBytes,
+                            maxScriptLineBytes + 1, size_t(1) << 20}) {
+            TScriptReader reader(chunked(scripts[i], most));
+            EXPECT_EQ(readAll(reader), expected[i]) << "script " << i << ", reads of at most " << most;
+        }
+    }
+}
+
+// The rest of an over-long line is never taken in: it stops within a read of the limit.
+TEST(Script, AnOverLongLineIsNotReadWhole) {
+    const long lineBytes = 100L << 20;
+    long given = 0;
+    TScriptReader reader([&](char* buffer, size_t size) -> long {
+        const long n = std::min(static_cast<long>(size), lineBytes - given);
+        std::memset(buffer, 'x', static_cast<size_t>(n));
+        given += n;
+        return n;
+    });
+    EXPECT_EQ(readAll(reader), "error: line 1: longer than 4096 bytes");
+    EXPECT_LE(given, 2L << 16);
+}
+
+// A script whose bytes cannot be had is an error naming the cause, never an early end.
+TEST(Script, AReadFailureIsAnErrorWithItsCause) {
+    int reads = 0;
+    TScriptReader failing([&](char* buffer, size_t size) -> long {
+        if (reads++ == 0) {
+            const std::string text = "tick\nmove 1 2\nkey";
+            std::memcpy(buffer, text.data(), std::min(size, text.size()));
+            return static_cast<long>(std::min(size, text.size()));
+        }
+        errno = EIO;
+        return -1;
+    });
+    ScriptCommand c;
+    std::string error;
+    EXPECT_EQ(readAll(failing), "4 1 0\n1 1 2\nerror: cannot read the script: Input/output error");
+    EXPECT_FALSE(failing.Next(c, error)); // and it stays failed
+    EXPECT_EQ(error, "cannot read the script: Input/output error");
+
+    const int directory = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    TScriptReader fromDirectory(ReadFromFd(directory));
+    EXPECT_EQ(readAll(fromDirectory), "error: cannot read the script: Is a directory");
+    close(directory);
+    TScriptReader fromClosed(ReadFromFd(directory));
+    EXPECT_EQ(readAll(fromClosed), "error: cannot read the script: Bad file descriptor");
+}
+
+TEST(Script, MessagesShowWordsShortAndEscaped) {
+    const std::string thirtyTwo(32, 'w');
+    const std::pair<std::string, std::string> cases[] = {
+        {"jump", "jump"},
+        {std::string("ti\0ck", 5), "ti\\x00ck"},
+        {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"},
+        {"a\\x41\x7f\xc3\xa9", "a\\x5Cx41\\x7F\\xC3\\xA9"},
+        {thirtyTwo, thirtyTwo},
+        {thirtyTwo + "w", thirtyTwo + "..."},
+        {std::string(31, 'w') + "\x01" + "tail", std::string(31, 'w') + "\\x01..."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QuoteWord(c.first), c.second);
+        Script script;
+        std::string error;
+        EXPECT_FALSE(ParseScript("tick\n" + c.first + " 1 2\n", script, error));
+        EXPECT_EQ(error, "line 2: unknown command '" + c.second + "'");
+    }
+}
+
+// The frames of the lines before a bad one are run and traced, and nothing after it; the axes and
+// the PNG, which describe the end of the script, are not written. Also when Esc ended the program
+// before the bad line was reached.
+TEST(Replay, ABadLineEndsTheRunThereWithNoAxesAndNoPng) {
+    const std::string png = ::testing::TempDir() + "qv-bad-line.png";
+    const std::string prefixes[] = {"screen 64 48\ntick 2\nmove 5 5\ntick\n", "tick\nkey 27\ntick\n", ""};
+    for (const std::string& prefix : prefixes) {
+        std::remove(png.c_str());
+        ReplayOptions all;
+        all.trace = all.axes = true;
+        all.pngPath = png;
+        TScriptReader bad(chunked(prefix + "move 1\ntick 5\n", 3));
+        int status = 0;
+        std::string error;
+        const std::string traced = runToString(bad, all, status, error);
+        EXPECT_EQ(status, 2) << prefix;
+        EXPECT_EQ(error, "line " + std::to_string(std::count(prefix.begin(), prefix.end(), '\n') + 1) +
+                             ": 'move' takes X and Y");
+        EXPECT_NE(access(png.c_str(), F_OK), 0) << "a PNG was written for a bad script: " << prefix;
+
+        ReplayOptions trace;
+        trace.trace = true;
+        TScriptReader good(chunked(prefix, 1 << 16));
+        const std::string expected = runToString(good, trace, status, error);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(traced, expected) << prefix;
+        EXPECT_EQ(traced.empty(), prefix.empty());
+    }
+}
+
+// A small screen and then many ticks, one a command; counts how many commands were asked of it.
+class ManyTicks : public TCommandSource {
+public:
+    long given = 0;
+    bool Next(ScriptCommand& command, std::string&) override {
+        if (given == 20000) return false;
+        command.kind = given++ == 0 ? ScriptCommand::Screen : ScriptCommand::Tick;
+        command.a = given == 1 ? 16 : 1;
+        command.b = 16;
+        return true;
+    }
+};
+
+// A stream that takes `room` bytes and then reports a full disk.
+std::FILE* fullAfter(size_t& room) {
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char*, size_t size) -> ssize_t {
+        size_t& left = *static_cast<size_t*>(cookie);
+        if (size > left) {
+            errno = ENOSPC;
+            return -1;
+        }
+        left -= size;
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(&room, "w", io);
+}
+
+// The first failed write ends the run: the rest of the script is not asked for, the cause is
+// reported, not a success, and the PNG is not written either.
+TEST(Replay, AFailedWriteEndsTheRunWithItsCause) {
+    for (size_t room : {size_t(0), size_t(5000)}) {
+        resetProgramStartValues();
+        ManyTicks many;
+        size_t left = room;
+        std::FILE* out = fullAfter(left);
+        std::setvbuf(out, nullptr, _IOFBF, 1024);
+        ReplayOptions options;
+        options.trace = true;
+        options.pngPath = ::testing::TempDir() + "qv-full.png";
+        std::remove(options.pngPath.c_str());
+        std::string error;
+        EXPECT_EQ(RunReplay(many, options, out, error), 3);
+        std::fclose(out);
+        EXPECT_EQ(error, "cannot write the output: No space left on device");
+        EXPECT_LT(many.given, 1000);
+        EXPECT_NE(access(options.pngPath.c_str(), F_OK), 0);
+    }
+    // The axes come only after the script: the failure shows in the last flush.
+    resetProgramStartValues();
+    size_t none = 0;
+    std::FILE* out = fullAfter(none);
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("screen 16 16\ntick\n", script, error));
+    TScriptReader reader(chunked("screen 16 16\ntick\n", 64));
+    ReplayOptions axes;
+    axes.axes = true;
+    EXPECT_EQ(RunReplay(reader, axes, out, error), 3);
+    std::fclose(out);
+    EXPECT_EQ(error, "cannot write the output: No space left on device");
 }
 
 TEST(Replay, TraceListsEachFramesCallsAfterTheClear) {

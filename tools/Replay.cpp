@@ -1,6 +1,9 @@
 #include "Replay.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
@@ -10,35 +13,130 @@
 
 namespace {
 
+// The replay's output, which remembers why its first write failed: with a full disk or a closed
+// descriptor every later write fails too, and errno will have moved on by the end of the run.
+class TOutput {
+public:
+    explicit TOutput(std::FILE* file) : file_(file) {}
+
+    __attribute__((format(printf, 2, 3))) void Print(const char* format, ...) {
+        if (cause_ != 0) return;
+        va_list args;
+        va_start(args, format);
+        errno = 0;
+        const int rc = std::vfprintf(file_, format, args);
+        va_end(args);
+        if (rc < 0) failed();
+    }
+    void Flush() {
+        if (cause_ == 0 && std::fflush(file_) != 0) failed();
+    }
+    bool Failed() const { return cause_ != 0; }
+    std::string Error() const { return std::string("cannot write the output: ") + std::strerror(cause_); }
+
+private:
+    void failed() { cause_ = errno != 0 ? errno : EIO; }
+    std::FILE* file_;
+    int cause_ = 0;
+};
+
 // Prints the calls made on the back buffer's canvas once the frame's clear has been made.
 class TraceObserver : public TCanvasObserver {
 public:
-    explicit TraceObserver(std::FILE* out) : out_(out) {}
+    explicit TraceObserver(TOutput& out) : out_(out) {}
     void StartFrame(long frame) {
         cleared_ = false;
-        std::fprintf(out_, "frame %ld\n", frame);
+        out_.Print("frame %ld\n", frame);
     }
     void PenAssigned(const TPen& pen) override {
-        if (cleared_) std::fprintf(out_, "pen %08X\n", static_cast<unsigned>(pen.Color));
+        if (cleared_) out_.Print("pen %08X\n", static_cast<unsigned>(pen.Color));
     }
     void FillRectCalled(const TRect&) override { cleared_ = true; }
     void EllipseCalled(int x1, int y1, int x2, int y2) override {
-        if (cleared_) std::fprintf(out_, "ellipse %d %d %d %d\n", x1, y1, x2, y2);
+        if (cleared_) out_.Print("ellipse %d %d %d %d\n", x1, y1, x2, y2);
     }
     void ArcCalled(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-        if (cleared_)
-            std::fprintf(out_, "arc %d %d %d %d %d %d %d %d\n", x1, y1, x2, y2, x3, y3, x4, y4);
+        if (cleared_) out_.Print("arc %d %d %d %d %d %d %d %d\n", x1, y1, x2, y2, x3, y3, x4, y4);
     }
     void PolyBezierCalled(const TPoint* p, int count) override {
         if (!cleared_) return;
-        std::fputs("polybezier", out_);
-        for (int i = 0; i < count; ++i) std::fprintf(out_, " %d %d", p[i].X, p[i].Y);
-        std::fputc('\n', out_);
+        out_.Print("polybezier");
+        for (int i = 0; i < count; ++i) out_.Print(" %d %d", p[i].X, p[i].Y);
+        out_.Print("\n");
     }
 
 private:
-    std::FILE* out_;
+    TOutput& out_;
     bool cleared_ = false;
+};
+
+// The headless backend fed from the script as the program asks for events: one command is queued
+// at a time, and the next is read only when the program has taken all of it. When the script ends,
+// stops with an error, or the output fails, the queue runs dry and the window is asked to close.
+class TScriptedBackend : public THeadlessBackend {
+public:
+    TScriptedBackend(int width, int height, TCommandSource& source, const TOutput& output)
+        : THeadlessBackend(width, height), source_(source), output_(output) {}
+
+    void Queue(const ScriptCommand& c) {
+        switch (c.kind) {
+        case ScriptCommand::Screen:
+            // Only the first command may size the screen, and that one was taken before the run.
+            stop("a screen size came after the first command");
+            return;
+        case ScriptCommand::Move:
+            QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
+            break;
+        case ScriptCommand::Drag:
+            QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b), TShiftState() << ssLeft);
+            break;
+        case ScriptCommand::Key:
+            QueueKey(static_cast<WORD>(c.a));
+            break;
+        case ScriptCommand::Tick:
+            QueueTick(c.a);
+            break;
+        }
+        pending_ += c.kind == ScriptCommand::Tick ? c.a : 1;
+    }
+
+    TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
+        // No more frames for an output that takes none: the rest of a long tick would only be lost.
+        if (output_.Failed()) {
+            TBackendEvent close;
+            close.kind = TBackendEvent::CloseRequest;
+            return close;
+        }
+        ScriptCommand c;
+        while (pending_ == 0 && more_) {
+            if (source_.Next(c, error_)) Queue(c);
+            else more_ = false;
+        }
+        if (pending_ > 0) --pending_;
+        return THeadlessBackend::NextEvent(timerEnabled, intervalMs);
+    }
+
+    // Reads what the program left unread (it may have quit on Esc), so that a bad line anywhere
+    // still fails the run.
+    void ReadTheRest() {
+        ScriptCommand c;
+        while (more_ && source_.Next(c, error_))
+            if (c.kind == ScriptCommand::Screen) stop("a screen size came after the first command");
+        more_ = false;
+    }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    void stop(const std::string& why) {
+        error_ = why;
+        more_ = false;
+    }
+    TCommandSource& source_;
+    const TOutput& output_;
+    long pending_ = 0; // events queued and not yet handed to the program
+    bool more_ = true;
+    std::string error_;
 };
 
 unsigned bits(float f) {
@@ -47,60 +145,96 @@ unsigned bits(float f) {
     return u;
 }
 
-// The entry point with the axes printed after the loop, while the families still exist.
-std::FILE* axesOut = nullptr;
+// The axes are copied when the program's entry point returns, while the families still exist, and
+// printed only once the whole script is known to be good.
+struct AxisLine {
+    int family, index;
+    Vector3 axis;
+};
+std::vector<AxisLine>* axesKept = nullptr;
 
 int entryThenAxes() {
     const int status = QuorvelantisMain();
-    if (axesOut)
+    if (axesKept)
         for (int i = 0; i < familyCount; ++i)
-            for (int j = 0; j < families[i].count; ++j) {
-                const Vector3& a = families[i].axes[j];
-                std::fprintf(axesOut, "axes %d %d %08X %08X %08X\n", i, j, bits(a.x), bits(a.y), bits(a.z));
-            }
+            for (int j = 0; j < families[i].count; ++j) axesKept->push_back(AxisLine{i, j, families[i].axes[j]});
     return status;
 }
 
-} // namespace
-
-int RunReplay(const Script& script, const ReplayOptions& options, std::FILE* out) {
-    THeadlessBackend backend(script.screenWidth, script.screenHeight);
-    for (const ScriptCommand& c : script.commands) {
-        switch (c.kind) {
-        case ScriptCommand::Move:
-            backend.QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
-            break;
-        case ScriptCommand::Drag:
-            backend.QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b), TShiftState() << ssLeft);
-            break;
-        case ScriptCommand::Key:
-            backend.QueueKey(static_cast<WORD>(c.a));
-            break;
-        case ScriptCommand::Tick:
-            backend.QueueTick(c.a);
-            break;
+// Gives the commands of a script read whole.
+class TScriptCommands : public TCommandSource {
+public:
+    explicit TScriptCommands(const Script& script) : script_(script) {}
+    bool Next(ScriptCommand& command, std::string&) override {
+        if (!screenGiven_) {
+            screenGiven_ = true;
+            command.kind = ScriptCommand::Screen;
+            command.a = script_.screenWidth;
+            command.b = script_.screenHeight;
+            return true;
         }
+        if (next_ == script_.commands.size()) return false;
+        command = script_.commands[next_++];
+        return true;
     }
 
-    TraceObserver tracer(out);
+private:
+    const Script& script_;
+    bool screenGiven_ = false;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* out, std::string& error) {
+    error.clear();
+    // The screen's size is needed before the program starts, so the first command is read now.
+    ScriptCommand first;
+    const bool any = source.Next(first, error);
+    if (!error.empty()) return 2;
+    const bool sized = any && first.kind == ScriptCommand::Screen;
+    TOutput output(out);
+    TScriptedBackend backend(sized ? static_cast<int>(first.a) : 1024, sized ? static_cast<int>(first.b) : 768,
+                             source, output);
+    if (any && !sized) backend.Queue(first);
+
+    TraceObserver tracer(output);
     if (options.trace) {
         backend.BeforeTick = [&tracer](long frame) {
             tracer.StartFrame(frame);
             if (backBuffer) backBuffer->Canvas->SetObserver(&tracer);
         };
     }
-    axesOut = options.axes ? out : nullptr;
+    std::vector<AxisLine> axes;
+    axesKept = options.axes ? &axes : nullptr;
     int status = RunProgram(backend, entryThenAxes);
-    axesOut = nullptr;
-    std::fflush(out);
+    axesKept = nullptr;
+
+    if (!output.Failed()) backend.ReadTheRest();
+    if (!backend.Error().empty()) {
+        output.Flush(); // the frames before the bad line; the bad line is the failure to report
+        error = backend.Error();
+        return 2;
+    }
+    for (const AxisLine& a : axes)
+        output.Print("axes %d %d %08X %08X %08X\n", a.family, a.index, bits(a.axis.x), bits(a.axis.y), bits(a.axis.z));
+    output.Flush();
+    if (output.Failed()) {
+        error = output.Error();
+        return 3;
+    }
 
     if (!options.pngPath.empty()) {
-        const TSurface s = const_cast<THeadlessBackend&>(backend).WindowSurface();
-        std::string error;
-        if (!WritePng(options.pngPath, s.pixels, s.width, s.height, s.stride, &error)) {
-            std::fprintf(stderr, "quorvelantis-replay: %s\n", error.c_str());
-            if (status == 0) status = 3;
-        }
+        const TSurface s = backend.WindowSurface();
+        if (!WritePng(options.pngPath, s.pixels, s.width, s.height, s.stride, &error)) return 3;
     }
+    return status;
+}
+
+int RunReplay(const Script& script, const ReplayOptions& options, std::FILE* out) {
+    TScriptCommands commands(script);
+    std::string error;
+    const int status = RunReplay(commands, options, out, error);
+    if (!error.empty()) std::fprintf(stderr, "quorvelantis-replay: %s\n", error.c_str());
     return status;
 }

@@ -12,6 +12,14 @@ struct ReplayOptions {
     std::string pngPath;    // the last composed frame, when not empty
 };
 
-// Writes the trace and the axes to out; returns the program's exit status, or 3 when the PNG
-// cannot be written.
+// Takes each command from the source only when the program has used up the one before, so that a
+// script of any length runs in fixed memory. The trace goes to out as the frames are drawn; the
+// axes and the PNG, which describe the end of the script, only once all of it was read.
+// Returns the program's exit status, or sets error to one line and returns
+//   2 when the source stops with an error: the program is closed there, the trace holds the frames
+//     of the commands before it, and there are no axes and no PNG;
+//   3 when out or the PNG cannot be written: the run stops at the first failed write.
+int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* out, std::string& error);
+
+// The same for a script read whole; a failure is printed on standard error as the tool prints it.
 int RunReplay(const Script& script, const ReplayOptions& options, std::FILE* out);

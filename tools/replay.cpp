@@ -1,9 +1,12 @@
 // quorvelantis-replay [--trace] [--axes] [--png FILE] < script
+// Exit status: the program's own (0), 2 for a usage error or a script that cannot be read, 3 for an
+// output that cannot be written.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <iterator>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "Replay.h"
 #include "Script.h"
@@ -15,9 +18,19 @@ int usage() {
     return 2;
 }
 
+// A closed standard descriptor would be handed to the next file opened (the PNG), which would then
+// receive the trace. Each closed one is held by /dev/null opened the other way round, so that reading
+// the script or writing the output still fails with "Bad file descriptor", as it would have.
+void holdClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY); // the lowest free number: fd itself
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     ReplayOptions options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace") == 0) {
@@ -30,14 +43,17 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    Script script;
-    std::string error;
-    if (!ParseScript(text, script, error)) {
-        std::fprintf(stderr, "quorvelantis-replay: %s\n", error.c_str());
-        return 2;
-    }
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    return RunReplay(script, options, stdout);
+
+    TScriptReader script(ReadFromFd(STDIN_FILENO));
+    std::string error;
+    int status = RunReplay(script, options, stdout, error);
+    // Closing is the last chance for a write to fail (a full disk may only say so now).
+    if (std::fclose(stdout) != 0 && error.empty()) {
+        error = std::string("cannot write the output: ") + std::strerror(errno);
+        status = 3;
+    }
+    if (!error.empty()) std::fprintf(stderr, "quorvelantis-replay: %s\n", error.c_str());
+    return status;
 }
