@@ -22,6 +22,7 @@ struct State {
     std::vector<png_bytep> rows;
     png_uint_32 width = 0, height = 0;
     std::size_t rowBytes = 0;
+    bool alpha = false; // 0xAARRGGBB in RGBA files rather than 0x00RRGGBB in RGB ones
 
     ~State() {
         if (file) std::fclose(file);
@@ -44,7 +45,7 @@ std::string SystemError(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-// Reads the header and asks libpng for 8-bit RGB rows whatever the file holds.
+// Reads the header and asks libpng for 8-bit RGB rows (RGBA with alpha) whatever the file holds.
 bool ReadHeader(State* s) {
     if (setjmp(png_jmpbuf(s->png))) return false;
     png_init_io(s->png, s->file);
@@ -56,13 +57,19 @@ bool ReadHeader(State* s) {
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s->png);
     if (depth == 16) png_set_strip_16(s->png);
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s->png);
-    png_set_strip_alpha(s->png);
+    if (!s->alpha) {
+        png_set_strip_alpha(s->png);
+    } else if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(s->png);
+    } else if (!(type & PNG_COLOR_MASK_ALPHA)) {
+        png_set_add_alpha(s->png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);
     s->width = png_get_image_width(s->png, s->info);
     s->height = png_get_image_height(s->png, s->info);
     s->rowBytes = png_get_rowbytes(s->png, s->info);
-    if (png_get_channels(s->png, s->info) != 3 || png_get_bit_depth(s->png, s->info) != 8) {
+    if (png_get_channels(s->png, s->info) != (s->alpha ? 4 : 3) || png_get_bit_depth(s->png, s->info) != 8) {
         s->message = "unsupported PNG pixel format";
         return false;
     }
@@ -80,15 +87,19 @@ bool WriteRows(State* s, const std::uint32_t* pixels, int width, int height, int
     if (setjmp(png_jmpbuf(s->png))) return false;
     png_init_io(s->png, s->file);
     png_set_IHDR(s->png, s->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 s->alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(s->png, s->info);
     png_byte* row = s->data.data();
+    const int channels = s->alpha ? 4 : 3;
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* p = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<png_byte>(p[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(p[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(p[x]);
+            png_byte* out = row + channels * x;
+            out[0] = static_cast<png_byte>(p[x] >> 16);
+            out[1] = static_cast<png_byte>(p[x] >> 8);
+            out[2] = static_cast<png_byte>(p[x]);
+            if (s->alpha) out[3] = static_cast<png_byte>(p[x] >> 24);
         }
         png_write_row(s->png, row);
     }
@@ -96,15 +107,14 @@ bool WriteRows(State* s, const std::uint32_t* pixels, int width, int height, int
     return true;
 }
 
-} // namespace
-
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride,
-              std::string* error) {
+bool WriteImage(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride,
+                bool alpha, std::string* error) {
     if (!pixels || width <= 0 || height <= 0 || stride < width)
         return Fail(error, "cannot write " + path + ": no pixels");
     State s;
+    s.alpha = alpha;
     try {
-        s.data.resize(static_cast<std::size_t>(width) * 3);
+        s.data.resize(static_cast<std::size_t>(width) * (alpha ? 4 : 3));
     } catch (const std::bad_alloc&) {
         return Fail(error, "cannot write " + path + ": out of memory");
     }
@@ -126,8 +136,9 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     return true;
 }
 
-bool ReadPng(const std::string& path, TImage& image, std::string* error) {
+bool ReadImage(const std::string& path, TImage& image, bool alpha, std::string* error) {
     State s;
+    s.alpha = alpha;
     s.file = std::fopen(path.c_str(), "rb");
     if (!s.file) return Fail(error, SystemError("cannot open", path));
     png_byte signature[8];
@@ -158,8 +169,27 @@ bool ReadPng(const std::string& path, TImage& image, std::string* error) {
     for (png_uint_32 y = 0; y < s.height; ++y) {
         const png_byte* row = s.rows[y];
         std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(y) * s.width;
-        for (png_uint_32 x = 0; x < s.width; ++x)
-            out[x] = (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+        for (png_uint_32 x = 0; x < s.width; ++x) {
+            const png_byte* p = row + (alpha ? 4 : 3) * x;
+            out[x] = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+            if (alpha) out[x] |= std::uint32_t(p[3]) << 24;
+        }
     }
     return true;
 }
+
+} // namespace
+
+bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride,
+              std::string* error) {
+    return WriteImage(path, pixels, width, height, stride, false, error);
+}
+
+bool ReadPng(const std::string& path, TImage& image, std::string* error) { return ReadImage(path, image, false, error); }
+
+bool WritePngArgb(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride,
+                  std::string* error) {
+    return WriteImage(path, pixels, width, height, stride, true, error);
+}
+
+bool ReadPngArgb(const std::string& path, TImage& image, std::string* error) { return ReadImage(path, image, true, error); }

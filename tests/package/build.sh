@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the package once for the package tests (`tools/dev package`), then checks what the others
+# take for granted: its name and version, dependencies computed from the binaries, and every file
+# a desktop, man and the package manager look for.
+#   build.sh SOURCE_DIR VERSION
+src=$1 version=$2
+source "$(dirname "$0")/lib.sh"
+
+rm -f "$deb"
+bash "$src/tools/dev" package > "$tmp/build.log" 2>&1 || { tail -n 30 "$tmp/build.log"; abort "tools/dev package failed"; }
+expect "tools/dev package named $(tail -n 1 "$tmp/build.log"), not $deb" test "$(tail -n 1 "$tmp/build.log")" = "$deb"
+unpack
+
+field() { dpkg-deb -f "$deb" "$1"; }
+expect "package version $(field Version), project $version" test "$(field Version)" = "$version"
+# The libraries come from dpkg-shlibdeps: SDL2 for the window, libpng for the replay tool's PNG.
+field Depends | tr ',|' '\n\n' | awk '{ print $1 }' > "$tmp/depends"
+for lib in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
+    expect "Depends lacks $lib: $(field Depends)" grep -qxF "$lib" "$tmp/depends"
+done
+
+for path in usr/bin/quorvelantis usr/bin/quorvelantis-replay \
+    usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
+    usr/share/man/man6/quorvelantis.6.gz usr/share/man/man1/quorvelantis-replay.1.gz \
+    usr/share/doc/quorvelantis/copyright usr/share/doc/quorvelantis/changelog.gz \
+    usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$app_id.png; do
+    expect "the package lacks /$path" test -f "$tmp/root/$path"
+done
+# Nothing outside /usr, and nothing a build left behind.
+others=$(cd "$tmp/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
+expect "files outside /usr: $others" test -z "$others"
+echo "$(du -k "$deb" | cut -f1) KiB: $deb"
+finish

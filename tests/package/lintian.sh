@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Lintian on the package: no error and no warning left (a warning that stands for a reason is
+# overridden in packaging/debian/lintian-overrides, with the reason). Information and pedantic
+# tags are shown, not failed.
+#   lintian.sh SOURCE_DIR VERSION
+src=$1 version=$2
+source "$(dirname "$0")/lib.sh"
+[ -f "$deb" ] || abort "no package at $deb (package_build writes it)"
+
+lintian --allow-root --info --display-info --pedantic --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1
+status=$?
+cat "$tmp/lintian.log"
+expect "lintian: status $status, $(grep -cE '^[EW]: ' "$tmp/lintian.log") errors and warnings" test "$status" = 0
+# An override that matches nothing hides nothing today but would hide a new fault tomorrow.
+expect "stale overrides: $(grep -E 'unused-override|mismatched-override' "$tmp/lintian.log" | head -3)" \
+    eval '! grep -qE "unused-override|mismatched-override" "$tmp/lintian.log"'
+finish

@@ -1,0 +1,183 @@
+// The PNG writer's alpha channel, and the desktop's icons the build draws with it: each of the
+// size its directory names, transparent outside its disc, the window's own design at 32 and 16, the
+// program's own colours on black from 48 up.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/Png.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "qv-icons-" + name + ".png"; }
+
+TEST(PngAlpha, WriteThenReadKeepsEveryChannel) {
+    const int w = 29, h = 7, stride = 31;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(stride) * h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    // Fully transparent pixels keep their colour: nothing premultiplies.
+    pixels[0] = 0x00FF7700u;
+    pixels[1] = 0x01000000u;
+    pixels[2] = 0xFFFFFFFFu;
+    const std::string path = TempPath("roundtrip");
+    std::string error;
+    ASSERT_TRUE(WritePngArgb(path, pixels.data(), w, h, stride, &error)) << error;
+    TImage image;
+    ASSERT_TRUE(ReadPngArgb(path, image, &error)) << error;
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(image.pixels[y * w + x], pixels[y * stride + x]) << x << "," << y;
+    // The RGB reader, which screenshots and golden frames use, still drops the alpha.
+    ASSERT_TRUE(ReadPng(path, image, &error)) << error;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(image.pixels[y * w + x], pixels[y * stride + x] & 0xFFFFFF);
+    std::remove(path.c_str());
+}
+
+TEST(PngAlpha, ReadsEveryFormatWithItsTransparency) {
+    // A 2 x 1 image written by libpng in each format, expected as 0xAARRGGBB: opaque where the
+    // format has no alpha.
+    struct Case {
+        const char* name;
+        png_uint_32 format;
+        std::vector<png_byte> data;
+        std::vector<png_byte> colormap;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"rgb", PNG_FORMAT_RGB, {0x10, 0x20, 0x30, 0xFF, 0x77, 0x00}, {}, {0xFF102030u, 0xFFFF7700u}},
+        {"rgb-written-by-us", 0, {}, {}, {0xFF102030u, 0xFFFF7700u}},
+        {"rgba", PNG_FORMAT_RGBA, {0x10, 0x20, 0x30, 0x00, 0xFF, 0x77, 0x00, 0x80}, {}, {0x00102030u, 0x80FF7700u}},
+        {"gray", PNG_FORMAT_GRAY, {0x00, 0x99}, {}, {0xFF000000u, 0xFF999999u}},
+        {"gray-alpha", PNG_FORMAT_GA, {0x40, 0x00, 0x99, 0xC0}, {}, {0x00404040u, 0xC0999999u}},
+        {"palette-alpha", PNG_FORMAT_RGBA_COLORMAP, {1, 0}, {0x11, 0x22, 0x33, 0x00, 0xAA, 0xBB, 0xCC, 0xFF},
+         {0xFFAABBCCu, 0x00112233u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath(c.name);
+        if (c.data.empty()) {
+            const std::uint32_t rgb[2] = {0x00102030u, 0x00FF7700u};
+            ASSERT_TRUE(WritePng(path, rgb, 2, 1, 2));
+        } else {
+            png_image out{};
+            out.version = PNG_IMAGE_VERSION;
+            out.width = 2;
+            out.height = 1;
+            out.format = c.format;
+            out.colormap_entries = static_cast<png_uint_32>(c.colormap.size() / PNG_IMAGE_SAMPLE_CHANNELS(c.format));
+            ASSERT_TRUE(png_image_write_to_file(&out, path.c_str(), 0, c.data.data(), 0,
+                                                c.colormap.empty() ? nullptr : c.colormap.data()))
+                << out.message;
+        }
+        TImage image;
+        std::string error;
+        ASSERT_TRUE(ReadPngArgb(path, image, &error)) << error;
+        EXPECT_EQ(image.pixels, c.expected);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(PngAlpha, FailuresSayWhy) {
+    const std::uint32_t pixels[4] = {};
+    std::string error;
+    EXPECT_FALSE(WritePngArgb("/nonexistent-dir/x.png", pixels, 2, 2, 2, &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+    TImage image;
+    EXPECT_FALSE(ReadPngArgb("/nonexistent-dir/x.png", image, &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The icons the build drew
+
+TImage Icon(int size) {
+    TImage image;
+    std::string error;
+    const std::string path = std::string(QV_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) +
+                             "/apps/org.quorvelantis.Quorvelantis.png";
+    EXPECT_TRUE(ReadPngArgb(path, image, &error)) << error;
+    return image;
+}
+
+unsigned Alpha(std::uint32_t p) { return p >> 24; }
+
+TEST(Icons, EverySizeIsTheSizeItsDirectoryNames) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const TImage icon = Icon(size);
+        EXPECT_EQ(icon.width, size);
+        EXPECT_EQ(icon.height, size);
+    }
+}
+
+TEST(Icons, ThirtyTwoIsTheWindowsOwnAndSixteenItsHalf) {
+    const TImage big = Icon(32), small = Icon(16);
+    ASSERT_EQ(big.pixels.size(), 32u * 32u);
+    ASSERT_EQ(small.pixels.size(), 16u * 16u);
+    const std::uint32_t* window = QuorvelantisIcon();
+    for (int i = 0; i < 32 * 32; ++i) {
+        // Fully transparent pixels may carry any colour.
+        const std::uint32_t want = Alpha(window[i]) == 0 ? 0u : window[i];
+        const std::uint32_t got = Alpha(big.pixels[i]) == 0 ? 0u : big.pixels[i];
+        ASSERT_EQ(got, want) << i % 32 << "," << i / 32;
+    }
+    // Each 2 x 2 block: its mean alpha; four opaque pixels of one colour keep that colour.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const std::uint32_t p = small.pixels[y * 16 + x];
+            std::set<std::uint32_t> block;
+            unsigned alphas = 0;
+            for (int i : {0, 1, 32, 33}) {
+                block.insert(window[(2 * y) * 32 + 2 * x + i]);
+                alphas += Alpha(window[(2 * y) * 32 + 2 * x + i]);
+            }
+            EXPECT_NEAR(Alpha(p), alphas / 4.0, 0.5) << x << "," << y;
+            if (block.size() == 1 && Alpha(*block.begin()) == 255) {
+                EXPECT_EQ(p, *block.begin()) << x << "," << y;
+            }
+        }
+}
+
+TEST(Icons, FromFortyEightUpTheProgramsColoursOnADisc) {
+    // The program's black and its five families' colours.
+    const std::set<std::uint32_t> palette = {0x000000, 0xFFFFFF, 0x0000FF, 0xFF7700, 0x00FF00, 0x00FFFF};
+    for (int size : {48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const TImage icon = Icon(size);
+        ASSERT_EQ(icon.pixels.size(), static_cast<size_t>(size) * size);
+        const double r = size / 2.0;
+        std::set<std::uint32_t> colours;
+        int rim = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t p = icon.pixels[y * size + x];
+                const double d = std::hypot(x + 0.5 - r, y + 0.5 - r);
+                // A pixel wholly inside the disc is opaque, one wholly outside transparent; between
+                // them the rim is blended.
+                if (d <= r - M_SQRT1_2) {
+                    ASSERT_EQ(Alpha(p), 255u) << x << "," << y;
+                } else if (d >= r + M_SQRT1_2) {
+                    ASSERT_EQ(Alpha(p), 0u) << x << "," << y;
+                } else if (Alpha(p) > 0 && Alpha(p) < 255) {
+                    ++rim;
+                }
+                if (Alpha(p) > 0) {
+                    ASSERT_TRUE(palette.count(p & 0xFFFFFF)) << std::hex << p << " at " << std::dec << x << "," << y;
+                    colours.insert(p & 0xFFFFFF);
+                }
+            }
+        EXPECT_GT(rim, size) << "the rim is not blended";
+        // Black, and the families the start-up picture shows on top: white, orange, lime and aqua.
+        for (std::uint32_t c : {0x000000u, 0xFFFFFFu, 0xFF7700u, 0x00FF00u, 0x00FFFFu})
+            EXPECT_TRUE(colours.count(c)) << std::hex << c;
+    }
+}
+
+} // namespace
