@@ -4,6 +4,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
 deb=$src/dist/quorvelantis_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb
 app_id=org.quorvelantis.Quorvelantis
 
+# Every build directory's ctest runs these on the one dist/ and the one system: one at a time.
+exec 8> "${TMPDIR:-/tmp}/quorvelantis-package-tests.lock"
+flock 8
+
 # The package's files under $tmp/root, or the script ends: nothing else can be checked.
 unpack() {
     [ -f "$deb" ] || abort "no package at $deb (package_build writes it)"
