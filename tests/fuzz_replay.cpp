@@ -1,13 +1,22 @@
-// libFuzzer entry: any bytes are a replay script. A script that does not read must be rejected with
-// one line naming its line; one that reads runs the real program on the headless backend, on a
-// small screen and for a bounded number of frames so that every input stays quick, and must end
-// with status 0, the zoom in its range and every axis finite and of unit length.
+// libFuzzer entry: any bytes are a replay script, read by the tool's own reader as it runs.
+// - However the bytes are split between reads, the reader gives the same commands and the same
+//   error; an error is one line of printable ASCII that names its line.
+// - A script that reads runs the real program on the headless backend, on a small screen and for a
+//   bounded number of frames so that every input stays quick, and must end with status 0, the zoom
+//   in its range, every axis finite and of unit length, and the output of the script read whole.
+// - A script with a bad line must stop there with status 2 and the same error, having run exactly
+//   the lines before it (the same trace as the script cut there), with no axes and no PNG.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 #include "Replay.h"
@@ -25,13 +34,96 @@ constexpr long maxTicks = 300;
 constexpr long maxTracedTicks = 20;
 
 void fail(const char* why, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_replay: %s: %s\n", why, detail.c_str());
+    std::fprintf(stderr, "fuzz_replay: %s: %s\n", why, QuoteWord(detail).c_str());
     std::abort();
 }
 
 const std::string& pngPath() {
     static const std::string path = "/tmp/fuzz_replay-" + std::to_string(getpid()) + ".png";
     return path;
+}
+
+// The text in reads of sizes drawn from the text itself: single bytes, sizes around the line limit
+// and whole chunks, so that lines and words are cut at every kind of place.
+TScriptReader::ReadBytes splitReads(const std::string& text) {
+    std::uint64_t seed = 1469598103934665603ull;
+    for (unsigned char c : text) seed = (seed ^ c) * 1099511628211ull;
+    struct State {
+        std::size_t pos = 0;
+        std::uint64_t seed;
+    };
+    auto state = std::make_shared<State>();
+    state->seed = seed;
+    return [&text, state](char* buffer, std::size_t size) -> long {
+        static const std::size_t sizes[] = {1, 2, 3, 5, 8, 13, 64, maxScriptLineBytes - 1, maxScriptLineBytes,
+                                            maxScriptLineBytes + 1, std::size_t(1) << 20};
+        state->seed = state->seed * 6364136223846793005ull + 1442695040888963407ull;
+        const std::size_t most = sizes[(state->seed >> 33) % std::size(sizes)];
+        const std::size_t n = std::min({size, most, text.size() - state->pos});
+        std::memcpy(buffer, text.data() + state->pos, n);
+        state->pos += n;
+        return static_cast<long>(n);
+    };
+}
+
+// The script as the reader gives it, on a screen no larger than the fuzzing size: one that was not
+// given is given first, at the default size clamped.
+class ClampedScript : public TCommandSource {
+public:
+    explicit ClampedScript(const std::string& text) : reader_(splitReads(text)) {}
+    bool Next(ScriptCommand& command, std::string& error) override {
+        if (held_) {
+            held_ = false;
+            command = next_;
+            return true;
+        }
+        if (!reader_.Next(command, error)) return false;
+        if (first_) {
+            first_ = false;
+            if (command.kind != ScriptCommand::Screen) {
+                next_ = command;
+                held_ = true;
+                command.kind = ScriptCommand::Screen;
+                command.a = Script().screenWidth;
+                command.b = Script().screenHeight;
+            }
+        }
+        if (command.kind == ScriptCommand::Screen) {
+            command.a = std::min<long>(command.a, maxWidth);
+            command.b = std::min<long>(command.b, maxHeight);
+        }
+        return true;
+    }
+
+private:
+    TScriptReader reader_;
+    bool first_ = true, held_ = false;
+    ScriptCommand next_{};
+};
+
+// Every command the reader gives, as text, and its error.
+std::string readAll(TScriptReader& reader, std::string& error) {
+    std::string out;
+    ScriptCommand c;
+    while (reader.Next(c, error))
+        out += std::to_string(c.kind) + " " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n";
+    return out;
+}
+
+// Runs a replay into memory; returns what it printed.
+template <typename Source>
+std::string run(Source& source, const ReplayOptions& options, int& status, std::string* error) {
+    resetProgramStartValues();
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&buffer, &length);
+    if (!out) fail("open_memstream", "");
+    if constexpr (std::is_same_v<Source, Script>) status = RunReplay(source, options, out);
+    else status = RunReplay(source, options, out, *error);
+    std::fclose(out);
+    const std::string output(buffer, length);
+    std::free(buffer);
+    return output;
 }
 
 // Checks the "axes I J X Y Z" lines of the replay's output.
@@ -62,35 +154,62 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Script script;
     std::string error;
-    if (!ParseScript(text, script, error)) {
-        if (error.compare(0, 5, "line ") != 0 || error.find('\n') != std::string::npos)
-            fail("rejection not one line naming the line", error);
-        return 0;
+    const bool good = ParseScript(text, script, error);
+    if (!good) {
+        if (error.compare(0, 5, "line ") != 0) fail("rejection does not name its line", error);
+        if (error.size() > 160 || !std::all_of(error.begin(), error.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            fail("rejection not one short line of printable ASCII", error);
     }
+    std::string wholeError, splitError;
+    std::size_t given = 0;
+    TScriptReader whole([&](char* buffer, std::size_t room) -> long {
+        const std::size_t n = std::min(room, text.size() - given);
+        std::memcpy(buffer, text.data() + given, n);
+        given += n;
+        return static_cast<long>(n);
+    });
+    TScriptReader split(splitReads(text));
+    if (readAll(split, splitError) != readAll(whole, wholeError) || splitError != wholeError || wholeError != error)
+        fail("reads split differently give another script", splitError + " / " + wholeError + " / " + error);
+
+    // On a bad line, script holds the lines before it: that is what may run.
     long ticks = 0;
     for (const ScriptCommand& c : script.commands)
         if (c.kind == ScriptCommand::Tick && (ticks += c.a) > maxTicks) return -1; // too slow to be worth it
-    if (script.screenWidth > maxWidth) script.screenWidth = maxWidth;
-    if (script.screenHeight > maxHeight) script.screenHeight = maxHeight;
+    script.screenWidth = std::min(script.screenWidth, maxWidth);
+    script.screenHeight = std::min(script.screenHeight, maxHeight);
 
-    resetProgramStartValues();
     ReplayOptions options;
     options.trace = ticks <= maxTracedTicks;
     options.axes = true;
     options.pngPath = pngPath();
-    char* buffer = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&buffer, &length);
-    if (!out) fail("open_memstream", "");
-    const int status = RunReplay(script, options, out);
-    std::fclose(out);
-    const std::string output(buffer, length);
-    std::free(buffer);
+    std::remove(pngPath().c_str());
+    ClampedScript streamed(text);
+    int status = 0;
+    std::string runError;
+    const std::string output = run(streamed, options, status, &runError);
+    const bool pngWritten = access(pngPath().c_str(), F_OK) == 0;
     std::remove(pngPath().c_str());
 
-    if (status != 0) fail("replay failed", std::to_string(status));
+    if (!good) {
+        if (status != 2 || runError != error) fail("bad script not stopped with its error", runError + " / " + error);
+        if (pngWritten) fail("PNG written for a bad script", error);
+        ReplayOptions traceOnly;
+        traceOnly.trace = options.trace;
+        int prefixStatus = 0;
+        if (run(script, traceOnly, prefixStatus, nullptr) != output || prefixStatus != 0)
+            fail("a bad script ran other than the lines before its bad one", error);
+        return 0;
+    }
+    if (status != 0) fail("replay failed", std::to_string(status) + " " + runError);
+    if (!pngWritten) fail("no PNG written", "");
     if (scale < 10 || scale > 409) fail("zoom out of range", std::to_string(scale));
     if (!std::isfinite(spinAngle)) fail("turn not finite", std::to_string(spinAngle));
     checkAxes(output);
+    if (options.trace) {
+        int wholeStatus = 0;
+        if (run(script, options, wholeStatus, nullptr) != output || wholeStatus != 0)
+            fail("the script read as it runs gives other output than read whole", "");
+    }
     return 0;
 }
