@@ -53,6 +53,8 @@ public:
     virtual TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) = 0;
     // Puts the window surface on the screen after a tick drew on it.
     virtual void Present() = 0;
+    // Whether anyone can see the window: false while it is iconified or wholly covered.
+    virtual bool WindowSeen() = 0;
     virtual void HideWindow() = 0;
     // Shows an error message to the user.
     virtual void ShowMessage(const std::string& message) = 0;

@@ -1,5 +1,8 @@
-// The rectangles to send to the display for what a frame changed: one a band of rows, from the
-// leftmost to the rightmost touched tile in it. Few requests, little more than what changed.
+// The rectangles to send to the display for what a frame changed, two ways:
+// - bands: one a band of rows, from the leftmost to the rightmost touched tile in it. Few requests,
+//   each cheap where the display reads the pixels from shared memory.
+// - strips: where every pixel sent crosses a connection, rectangles that hug the changed pixels of
+//   each strip of a few rows, joined across gaps narrower than what a request's header costs.
 #pragma once
 
 #include <vector>
@@ -16,3 +19,10 @@ struct TBandRect {
 // width x height. `out` keeps its capacity, so a reserved vector allocates nothing.
 void BandRects(const TDamage& drawn, const TDamage* changed, int width, int height, int bandRows,
                std::vector<TBandRect>& out);
+
+// Fills `out` (cleared first) with rectangles covering every tile marked in `drawn` or, when given,
+// in `changed`: for each strip of stripRows rows, the marked runs joined where they overlap or lie
+// less than `gap` pixels apart, each as high as the rows it has marks in. Allocates nothing once
+// `out` has grown to the largest frame's count.
+void StripRects(const TDamage& drawn, const TDamage* changed, int width, int height, int stripRows, int gap,
+                std::vector<TBandRect>& out);

@@ -108,8 +108,14 @@ void TApplication::Dispatch(const TBackendEvent& event) {
             if (TTimer* timer = ActiveTimer()) {
                 // The window's pixels may have moved (a resize): draw where they are now.
                 TargetWindow();
+                // Unseen, the frame still runs (the picture turns on) but draws and sends nothing.
+                const bool seen = backend_.WindowSeen();
+                struct Suspension {
+                    explicit Suspension(bool on) { drawingSuspended = on; }
+                    ~Suspension() { drawingSuspended = false; }
+                } suspension(!seen);
                 timer->OnTimer(timer);
-                backend_.Present();
+                if (seen) backend_.Present();
             }
             break;
         case TBackendEvent::KeyDown:

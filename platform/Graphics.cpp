@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Every shape is worked out in 64-bit integers and doubles: the callers pass boxes reaching far
 // outside the target, and int coordinates anywhere in their range must neither overflow nor cost
 // more than the visible part. Only columns and rows inside the target are ever visited.
@@ -41,6 +45,21 @@ struct Plotter {
         if (drawn) drawn->MarkSpan(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
     }
 };
+
+// The first i0 <= i < n with a[i] != b[i], or n. Most of what is compared is equal (black on black),
+// so four pixels are compared at once where the processor can.
+i64 FirstDifference(const std::uint32_t* a, const std::uint32_t* b, i64 i, i64 n) {
+#ifdef __SSE2__
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(x, y));
+        if (equal != 0xFFFF) return i + __builtin_ctz(~equal & 0xFFFF) / 4;
+    }
+#endif
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
 
 void FillRows(const TSurface& s, int x0, int y0, int x1, int y1, std::uint32_t colour) {
     for (int y = y0; y < y1; ++y) std::fill_n(s.pixels + static_cast<i64>(y) * s.stride + x0, x1 - x0, colour);
@@ -274,10 +293,13 @@ private:
 } // namespace
 
 bool damageTracking = true;
+bool drawingSuspended = false;
 
-void TDamage::Reset(int width, int height) {
-    cols_ = width > 0 ? (width + kTileW - 1) >> kShiftX : 0;
-    rows_ = height > 0 ? (height + kTileH - 1) >> kShiftY : 0;
+void TDamage::Reset(int width, int height, int shiftX, int shiftY) {
+    shiftX_ = shiftX;
+    shiftY_ = shiftY;
+    cols_ = width > 0 ? (width + (1 << shiftX) - 1) >> shiftX : 0;
+    rows_ = height > 0 ? (height + (1 << shiftY) - 1) >> shiftY : 0;
     flags_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0);
 }
 
@@ -286,14 +308,14 @@ void TDamage::Clear() { std::fill(flags_.begin(), flags_.end(), 0); }
 void TDamage::MarkAll() { std::fill(flags_.begin(), flags_.end(), 1); }
 
 void TDamage::MarkSpan(int y, int x0, int x1) {
-    std::uint8_t* row = flags_.data() + static_cast<std::size_t>(y >> kShiftY) * cols_;
-    std::fill(row + (x0 >> kShiftX), row + (x1 >> kShiftX) + 1, 1);
+    std::uint8_t* row = flags_.data() + static_cast<std::size_t>(y >> shiftY_) * cols_;
+    std::fill(row + (x0 >> shiftX_), row + (x1 >> shiftX_) + 1, 1);
 }
 
 void TDamage::MarkRect(int x0, int y0, int x1, int y1) {
-    for (int r = y0 >> kShiftY; r <= y1 >> kShiftY; ++r) {
+    for (int r = y0 >> shiftY_; r <= y1 >> shiftY_; ++r) {
         std::uint8_t* row = flags_.data() + static_cast<std::size_t>(r) * cols_;
-        std::fill(row + (x0 >> kShiftX), row + (x1 >> kShiftX) + 1, 1);
+        std::fill(row + (x0 >> shiftX_), row + (x1 >> shiftX_) + 1, 1);
     }
 }
 
@@ -327,7 +349,7 @@ TCanvas::BrushSlot& TCanvas::BrushSlot::operator=(const TBrush* source) {
 
 void TCanvas::FillRect(const TRect& rect) {
     if (observer_) observer_->FillRectCalled(rect);
-    if (Brush.get().Style != bsSolid) return;
+    if (drawingSuspended || Brush.get().Style != bsSolid) return;
     const Plotter p(target_, Brush.get().Color);
     if (p.Empty()) return;
     const i64 x0 = std::max<i64>(rect.Left, 0), x1 = std::min<i64>(rect.Right, p.width) - 1;
@@ -357,6 +379,7 @@ void TCanvas::FillRect(const TRect& rect) {
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (observer_) observer_->EllipseCalled(x1, y1, x2, y2);
+    if (drawingSuspended) return;
     const EllipseBox e = MakeBox(x1, y1, x2, y2);
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || e.Empty()) return;
@@ -367,6 +390,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     if (observer_) observer_->ArcCalled(x1, y1, x2, y2, x3, y3, x4, y4);
+    if (drawingSuspended) return;
     const EllipseBox e = MakeBox(x1, y1, x2, y2);
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || e.Empty()) return;
@@ -383,6 +407,7 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
         const int count = pointsHigh < 0 ? 0 : pointsHigh == INT_MAX ? INT_MAX : pointsHigh + 1;
         observer_->PolyBezierCalled(points, count);
     }
+    if (drawingSuspended) return;
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || !points || pointsHigh < 3) return;
     Touch();
@@ -397,7 +422,7 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* source) {
-    if (!source || !target_.pixels || target_.width <= 0 || target_.height <= 0) return;
+    if (drawingSuspended || !source || !target_.pixels || target_.width <= 0 || target_.height <= 0) return;
     const i64 sw = source->Width(), sh = source->Height();
     if (sw <= 0 || sh <= 0) return;
     const i64 dx0 = std::max<i64>(x, 0), dx1 = std::min<i64>(x + sw, target_.width);
@@ -419,10 +444,27 @@ void TCanvas::Draw(int x, int y, const TBitmap* source) {
             const i64 cx0 = std::max<i64>(ax + i64(x), dx0), cx1 = std::min<i64>(bx + i64(x), dx1);
             const i64 cy0 = std::max<i64>(ay + i64(y), dy0), cy1 = std::min<i64>(by + i64(y), dy1);
             if (cx0 >= cx1 || cy0 >= cy1) return;
-            const std::size_t bytes = static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t);
-            for (i64 dy = cy0; dy < cy1; ++dy)
-                std::memcpy(target_.pixels + dy * target_.stride + cx0, pixels + (dy - y) * sw + (cx0 - x), bytes);
-            if (marks) marks->MarkRect(int(cx0), int(cy0), int(cx1 - 1), int(cy1 - 1));
+            if (!target_.tracker->exact) {
+                const std::size_t bytes = static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t);
+                for (i64 dy = cy0; dy < cy1; ++dy)
+                    std::memcpy(target_.pixels + dy * target_.stride + cx0, pixels + (dy - y) * sw + (cx0 - x), bytes);
+                if (marks) marks->MarkRect(int(cx0), int(cy0), int(cx1 - 1), int(cy1 - 1));
+                return;
+            }
+            // Only the pixels that differ from what the target holds are written and marked: a
+            // circle drawn again where it was, or erased and redrawn, changes nothing to send.
+            const i64 n = cx1 - cx0;
+            for (i64 dy = cy0; dy < cy1; ++dy) {
+                const std::uint32_t* s = pixels + (dy - y) * sw + (cx0 - x);
+                std::uint32_t* d = target_.pixels + dy * target_.stride + cx0;
+                for (i64 i = 0; i < n;) {
+                    i = FirstDifference(s, d, i, n);
+                    if (i == n) break;
+                    const i64 start = i;
+                    while (i < n && s[i] != d[i]) d[i] = s[i], ++i;
+                    if (marks) marks->MarkSpan(int(dy), int(cx0 + start), int(cx0 + i - 1));
+                }
+            }
         });
     } else {
         const std::size_t bytes = static_cast<std::size_t>(dx1 - dx0) * sizeof(std::uint32_t);

@@ -45,18 +45,19 @@ public:
     }
 };
 
-// Which parts of a surface were written: one flag per tile of 16 x 4 pixels (a tile's row is one
-// 64-byte cache line). Frames touch a small part of a large screen; tiles let a frame clear and
-// copy only that part.
+// Which parts of a surface were written: one flag per tile, by default of 16 x 4 pixels (a tile's
+// row is one 64-byte cache line). Frames touch a small part of a large screen; tiles let a frame
+// clear and copy only that part. A window on a remote display uses tiles of one pixel, so that what
+// is sent to it hugs what changed.
 class TDamage {
 public:
     static constexpr int kShiftX = 4, kShiftY = 2;
-    static constexpr int kTileW = 1 << kShiftX, kTileH = 1 << kShiftY;
 
-    void Reset(int width, int height);
+    // Tiles of (1 << shiftX) x (1 << shiftY) pixels.
+    void Reset(int width, int height, int shiftX = kShiftX, int shiftY = kShiftY);
     void Clear();
     void MarkAll();
-    void MarkPixel(int x, int y) { flags_[static_cast<std::size_t>(y >> kShiftY) * cols_ + (x >> kShiftX)] = 1; }
+    void MarkPixel(int x, int y) { flags_[static_cast<std::size_t>(y >> shiftY_) * cols_ + (x >> shiftX_)] = 1; }
     // Pixels x0..x1 (inclusive) of row y, all inside the surface.
     void MarkSpan(int y, int x0, int x1);
     // Pixels x0..x1 of rows y0..y1 (inclusive), all inside the surface.
@@ -78,9 +79,9 @@ public:
                 if (c == cols_) break;
                 const int start = c;
                 while (c < cols_ && (a[c] | (b ? b[c] : 0))) ++c;
-                const int x1 = c * kTileW < width ? c * kTileW : width;
-                const int y1 = (r + 1) * kTileH < height ? (r + 1) * kTileH : height;
-                f(start * kTileW, r * kTileH, x1, y1);
+                const int x1 = c << shiftX_ < width ? c << shiftX_ : width;
+                const int y1 = (r + 1) << shiftY_ < height ? (r + 1) << shiftY_ : height;
+                f(start << shiftX_, r << shiftY_, x1, y1);
             }
         }
     }
@@ -91,6 +92,7 @@ private:
         std::memcpy(&w, p, sizeof w);
         return w;
     }
+    int shiftX_ = kShiftX, shiftY_ = kShiftY;
     int cols_ = 0, rows_ = 0;
     std::vector<std::uint8_t> flags_;
 };
@@ -105,9 +107,12 @@ struct TSurfaceTracker {
     std::uint32_t background = 0;
     // Counts the canvas calls that wrote (or may have written) to the surface.
     unsigned long writes = 0;
-    void Reset(int width, int height) {
-        drawn.Reset(width, height);
-        changed.Reset(width, height);
+    // Copies onto the surface compare before they write, and mark only the pixels that differ: for
+    // a window whose every sent pixel crosses a connection. It costs reading what is there.
+    bool exact = false;
+    void Reset(int width, int height, int shiftX = TDamage::kShiftX, int shiftY = TDamage::kShiftY) {
+        drawn.Reset(width, height, shiftX, shiftY);
+        changed.Reset(width, height, shiftX, shiftY);
         changed.MarkAll();
         backgroundKnown = false;
     }
@@ -126,6 +131,11 @@ struct TSurface {
 // Whether clears and copies may skip unchanged tiles. Off, every clear fills the whole surface and
 // every copy copies all of it: the plain path the tracked one must match pixel for pixel.
 extern bool damageTracking;
+
+// While set, canvas calls are seen by observers but draw and copy nothing: frames of a window that
+// nobody can see still run (the picture keeps turning) without costing their pixels. Pixels and
+// their bookkeeping stay as the last drawn frame left them, so the next frame takes up from there.
+extern bool drawingSuspended;
 
 // Sees every call made on a canvas, before it is carried out (the replay tool's trace).
 class TCanvasObserver {

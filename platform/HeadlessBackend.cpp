@@ -54,7 +54,11 @@ void THeadlessBackend::SizeWindow(int width, int height) {
     window_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), ColorToPixel(settings_.color));
     windowWidth_ = width;
     windowHeight_ = height;
-    windowTracker_.Reset(width, height);
+    if (exactWindow_)
+        windowTracker_.Reset(width, height, 0, 0);
+    else
+        windowTracker_.Reset(width, height);
+    windowTracker_.exact = exactWindow_;
     // The pixels were written behind the canvas's back (even at the same size and address): no
     // bitmap may take the window for a copy of itself any more.
     ++windowTracker_.writes;
@@ -64,7 +68,17 @@ TSurface THeadlessBackend::WindowSurface() {
     return TSurface{window_.data(), windowWidth_, windowHeight_, windowWidth_, &windowTracker_};
 }
 
+void THeadlessBackend::QueueSeen(bool seen) {
+    Item item{TBackendEvent(), 1};
+    item.seen = seen ? 1 : 0;
+    queue_.push_back(item);
+}
+
 TBackendEvent THeadlessBackend::NextEvent(bool, unsigned) {
+    while (!queue_.empty() && queue_.front().seen >= 0) {
+        seen_ = queue_.front().seen == 1;
+        queue_.pop_front();
+    }
     if (queue_.empty()) {
         TBackendEvent close;
         close.kind = TBackendEvent::CloseRequest;

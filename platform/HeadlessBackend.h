@@ -21,6 +21,13 @@ public:
     // covers it, and the loop gets a DisplayChange.
     void QueueScreenSize(int width, int height);
     void QueueFatal(const std::string& message);
+    // From this point in the queue on, the window can (or cannot) be seen, as when it is iconified
+    // or covered and brought back. It starts seen.
+    void QueueSeen(bool seen);
+
+    // Keep the window's damage as a window on a remote display does: narrow tiles, marked only where
+    // the pixels differ. Before the window is shown.
+    void SetExactWindow(bool exact) { exactWindow_ = exact; }
 
     // Called before each tick is dispatched (also when the timer is off); frame counts from 1.
     std::function<void(long frame)> BeforeTick;
@@ -40,6 +47,7 @@ public:
     TSurface WindowSurface() override;
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override;
     void Present() override;
+    bool WindowSeen() override { return seen_; }
     void HideWindow() override { shown_ = false; }
     void ShowMessage(const std::string& message) override { messages_.push_back(message); }
 
@@ -48,6 +56,7 @@ private:
         TBackendEvent event;
         long repeat;
         int screenWidth = 0, screenHeight = 0; // the new size, for a DisplayChange
+        int seen = -1;                          // 0 or 1: a change of visibility, and no event
     };
     void SizeWindow(int width, int height);
     int width_, height_;
@@ -58,5 +67,7 @@ private:
     std::vector<std::string> messages_;
     TWindowSettings settings_;
     bool shown_ = false;
+    bool seen_ = true;
+    bool exactWindow_ = false;
     long ticks_ = 0;
 };

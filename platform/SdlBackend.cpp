@@ -85,7 +85,9 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
-constexpr int kBandRows = 32;
+// Rows of a band (shared memory) and of a strip (everything else); a gap narrower than a request's
+// header (24 bytes, 6 pixels) is cheaper to send than a second request.
+constexpr int kBandRows = 32, kStripRows = 4, kStripGap = 6;
 
 class SdlBackend final : public TBackend {
 public:
@@ -190,6 +192,7 @@ public:
                 KeepConnection(1, info.info.x11.display);
                 xwindow_ = info.info.x11.window;
                 xdisplay_ = info.info.x11.display;
+                if (desktop_) desktop_->WatchVisibility(xwindow_);
                 // The initial state asked for before the window is mapped, as the desktop's rules
                 // have it: SDL asks only once the window shows, so a window manager would first
                 // show it as a plain window.
@@ -288,6 +291,8 @@ public:
         const bool whole = wholeNext_ || !damageTracking;
         if (whole)
             rects_.assign(1, TBandRect{0, 0, w, h});
+        else if (sendStrips_)
+            StripRects(tracker_.drawn, &tracker_.changed, w, h, kStripRows, kStripGap, rects_);
         else
             BandRects(tracker_.drawn, &tracker_.changed, w, h, kBandRows, rects_);
         tracker_.drawn.Clear();
@@ -320,6 +325,8 @@ public:
             break;
         }
     }
+
+    bool WindowSeen() override { return !hidden_ && !(desktop_ && desktop_->Obscured()); }
 
     void HideWindow() override {
         if (!window_ || displayLost || lost_) return;
@@ -374,6 +381,9 @@ private:
 
     // The window surface where SDL has one, in our format or converted; otherwise a renderer.
     void ChoosePresentation() {
+        // Without shared memory every pixel of a rectangle crosses the connection (as over ssh):
+        // send only what changed, at the price of more requests.
+        sendStrips_ = useSurface_ && desktop_ && !desktop_->SharesMemory();
         if (useSurface_) {
             if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
                 mode_ = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0 &&
@@ -431,11 +441,18 @@ private:
                                                                                          SDL_PIXELFORMAT_RGB888)
                                                    : nullptr;
         }
-        tracker_.Reset(w, h);
+        // Where pixels cross the connection, tiles of one pixel, marked only
+        // where a frame really changed them: what is sent hugs what changed.
+        if (sendStrips_)
+            tracker_.Reset(w, h, 0, 0);
+        else
+            tracker_.Reset(w, h);
+        tracker_.exact = sendStrips_;
         // The pixels were replaced: no copy made before may count as still there.
         ++tracker_.writes;
-        // Rectangles for at most every band of rows, reserved so that frames allocate nothing.
-        rects_.reserve(static_cast<std::size_t>(h) / kBandRows + 2);
+        // Room for a large frame's rectangles, so that frames allocate nothing.
+        rects_.reserve(sendStrips_ ? static_cast<std::size_t>(h) / kStripRows * 64 + 64
+                                   : static_cast<std::size_t>(h) / kBandRows + 2);
         // The pointer arrives in the window's units; the picture is in pixels.
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
@@ -513,8 +530,18 @@ private:
                 return false;
             case SDL_WINDOWEVENT_EXPOSED:
                 // The display lost what was shown: send it all again.
+                hidden_ = false;
                 wholeNext_ = true;
                 Present();
+                return false;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                hidden_ = true;
+                return false;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                hidden_ = false;
                 return false;
             default:
                 return false;
@@ -556,6 +583,8 @@ private:
     }
 
     bool started_ = false, x11_ = false, wayland_ = false, lost_ = false, useSurface_ = false;
+    // Iconified or unmapped: nobody sees the frames.
+    bool hidden_ = false;
     std::unique_ptr<TX11Desktop> desktop_;
     TMonitor monitor_;
     std::unique_ptr<TFramePacer> pacer_;
@@ -574,7 +603,7 @@ private:
     int width_ = 0, height_ = 0;
     // What the frames wrote since the last present, and whether everything must go (new or exposed).
     TSurfaceTracker tracker_;
-    bool wholeNext_ = true, refit_ = false, pendingDisplayChange_ = false;
+    bool wholeNext_ = true, refit_ = false, pendingDisplayChange_ = false, sendStrips_ = false;
     std::vector<TBandRect> rects_;
     long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
 };

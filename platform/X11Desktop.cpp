@@ -1,6 +1,7 @@
 #include "platform/X11Desktop.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <xcb/xcb.h>
 #include <sys/socket.h>
@@ -136,6 +137,7 @@ bool TX11Desktop::Changed() {
     while (display_ && XPending(display_)) {
         XEvent ev;
         XNextEvent(display_, &ev);
+        if (ev.type == VisibilityNotify) obscured_ = ev.xvisibility.state == VisibilityFullyObscured;
         if (!randr_) continue;
         if (ev.type == eventBase_ + RRScreenChangeNotify) XRRUpdateConfiguration(&ev);
         if (ev.type == eventBase_ + RRScreenChangeNotify || ev.type == eventBase_ + RRNotify) changed = true;
@@ -179,4 +181,19 @@ void TX11Desktop::RestoreFocus() {
     if (to == None || (to != PointerRoot && !XGetWindowAttributes(display_, to, &a))) to = PointerRoot;
     XSetInputFocus(display_, to, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
+}
+
+void TX11Desktop::WatchVisibility(Window window) {
+    if (!display_) return;
+    XSelectInput(display_, window, VisibilityChangeMask);
+    XFlush(display_);
+}
+
+bool TX11Desktop::SharesMemory() const {
+    if (!display_ || !XShmQueryExtension(display_)) return false;
+    // Over TCP (ssh's forwarding among them) the server cannot map our memory, whatever it offers.
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    return getsockname(ConnectionNumber(display_), reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+           addr.ss_family == AF_UNIX;
 }

@@ -30,14 +30,22 @@ public:
     // The output marked primary; where none is (Xvfb marks none), the first one that shows something.
     // False without RandR.
     bool ReadPrimary(TMonitor& out) const;
-    // Whether the server reported a change since the last call. Never blocks.
+    // Whether the server reported a change of the monitors since the last call. Never blocks.
     bool Changed();
+    // Whether `window` is wholly covered by others, as of the last call to Changed (SDL does not
+    // ask the server).
+    void WatchVisibility(Window window);
+    bool Obscured() const { return obscured_; }
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
     // Where the keyboard's focus is now, and giving it back there (or to the window under the pointer
     // when that window has gone).
     void SaveFocus();
     void RestoreFocus();
+    // Whether images can reach the server through shared memory (the MIT-SHM extension, over a
+    // local socket): then a request costs little whatever its size; otherwise every pixel sent
+    // crosses the connection.
+    bool SharesMemory() const;
     // The screen's default visual: its depth and id.
     int ScreenDepth() const;
     unsigned long ScreenVisualId() const;
@@ -46,6 +54,7 @@ private:
     Display* display_ = nullptr;
     bool randr_ = false;
     Window focus_ = PointerRoot;
+    bool obscured_ = false;
     int eventBase_ = 0;
     std::string refusal_;
 };
