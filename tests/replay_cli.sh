@@ -128,7 +128,10 @@ expect "unwritable PNG reported as success" test $? -ne 0
 # of a one-line script, on the same screen, within a generous 2x.
 if [ -x /usr/bin/time ]; then
     peak() { # peak KB of the replay reading standard input
-        /usr/bin/time -f %M -o "$tmp/peak" "$replay" > /dev/null 2>&1
+        # AddressSanitizer keeps freed memory aside (256 MB by default) to catch late uses: without
+        # that, a sanitized build shows the tool's own peak. Other builds ignore the variable.
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0" \
+            /usr/bin/time -f %M -o "$tmp/peak" "$replay" > /dev/null 2>&1
         tail -n 1 "$tmp/peak"
     }
     one=$(echo tick | peak)
