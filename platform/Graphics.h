@@ -110,6 +110,13 @@ struct TSurfaceTracker {
     // Copies onto the surface compare before they write, and mark only the pixels that differ: for
     // a window whose every sent pixel crosses a connection. It costs reading what is there.
     bool exact = false;
+    // After what was marked has been sent on: nothing is marked any more, and so nothing is known of
+    // what was drawn since the last fill.
+    void Sent() {
+        drawn.Clear();
+        changed.Clear();
+        backgroundKnown = false;
+    }
     void Reset(int width, int height, int shiftX = TDamage::kShiftX, int shiftY = TDamage::kShiftY) {
         drawn.Reset(width, height, shiftX, shiftY);
         changed.Reset(width, height, shiftX, shiftY);

@@ -295,8 +295,7 @@ public:
             StripRects(tracker_.drawn, &tracker_.changed, w, h, kStripRows, kStripGap, rects_);
         else
             BandRects(tracker_.drawn, &tracker_.changed, w, h, kBandRows, rects_);
-        tracker_.drawn.Clear();
-        tracker_.changed.Clear();
+        tracker_.Sent();
         wholeNext_ = false;
         if (rects_.empty()) return;
         static_assert(sizeof(TBandRect) == sizeof(SDL_Rect), "band rectangles are handed to SDL as they are");

@@ -569,3 +569,63 @@ TEST(Shell, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Every axis's float bits, family by family.
+std::vector<std::uint32_t> axisBits() {
+    std::vector<std::uint32_t> bits;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < families[i].count; ++j)
+            for (float v : {families[i].axes[j].x, families[i].axes[j].y, families[i].axes[j].z}) bits.push_back(bitsOf(v));
+    return bits;
+}
+
+TEST(Shell, FramesNobodyCanSeeTurnOnButDrawAndSendNothing) {
+    struct Run {
+        std::vector<std::uint32_t> window, axes;
+        long presented = 0;
+    };
+    // The window is hidden after frame 5 and seen again for frame 26, or never hidden.
+    auto run = [](bool hide, std::vector<std::uint32_t>* windowWhileHidden, std::vector<std::uint32_t>* backWhileHidden) {
+        resetProgramStartValues();
+        THeadlessBackend backend(800, 600);
+        backend.QueueMouseMove(530, 260);
+        backend.QueueTick(5);
+        if (hide) backend.QueueSeen(false);
+        backend.QueueTick(20);
+        if (hide) backend.QueueSeen(true);
+        backend.QueueTick(1);
+        Run r;
+        backend.BeforeTick = [&](long frame) {
+            if (!hide || frame < 6 || frame > 25) return;
+            // Frame 6 sees what frame 5 left; every later hidden frame must see the same.
+            const std::vector<std::uint32_t> back(backBuffer->Pixels(), backBuffer->Pixels() + 800 * 600);
+            if (frame == 6) {
+                *windowWhileHidden = backend.WindowPixels();
+                *backWhileHidden = back;
+            } else {
+                EXPECT_EQ(backend.WindowPixels(), *windowWhileHidden) << "frame " << frame << " changed the window";
+                EXPECT_EQ(back, *backWhileHidden) << "frame " << frame << " drew on the back buffer";
+            }
+        };
+        backend.AfterTick = [&](long) {
+            ++r.presented;
+            r.window = backend.WindowPixels();
+            r.axes = axisBits();
+        };
+        EXPECT_EQ(RunProgram(backend, QuorvelantisMain), 0);
+        return r;
+    };
+    std::vector<std::uint32_t> window, back;
+    const Run hidden = run(true, &window, &back);
+    const Run seen = run(false, nullptr, nullptr);
+    EXPECT_EQ(hidden.presented, 6) << "frames 6 to 25 are nobody's to present";
+    EXPECT_EQ(seen.presented, 26);
+    // The frame shown on return is exactly the one an ever-seen window shows.
+    EXPECT_EQ(hidden.axes, seen.axes);
+    EXPECT_EQ(hidden.window, seen.window);
+    EXPECT_NE(hidden.window, window) << "the picture did not turn while hidden";
+}
+
+} // namespace

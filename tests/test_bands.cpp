@@ -1,5 +1,5 @@
 // The rectangles sent to the display for a frame's damage: every marked pixel inside one, nothing
-// outside the surface, one rectangle a band of rows.
+// outside the surface; one rectangle a band of rows, or rectangles that hug each strip's changes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -80,6 +80,71 @@ TEST(BandRects, EveryMarkedPixelOfEitherSetIsSentAndNothingOutsideTheSurface) {
             EXPECT_GT(r.y / kBand, lastBand);
             lastBand = r.y / kBand;
         }
+    }
+}
+
+TEST(StripRects, JoinAcrossGapsNarrowerThanAHeaderAndHugTheRowsMarked) {
+    // Single-pixel tiles, as on a remote window. Strips of 4 rows, gaps of up to 6 pixels joined.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> pixels;
+        std::vector<TBandRect> expected;
+    };
+    const Case cases[] = {
+        {"one pixel", {{10, 5}}, {{10, 5, 1, 1}}},
+        {"a gap of 6 joins", {{10, 5}, {17, 5}}, {{10, 5, 8, 1}}},
+        {"a gap of 7 does not", {{10, 5}, {18, 5}}, {{10, 5, 1, 1}, {18, 5, 1, 1}}},
+        {"a steep line in one strip is one rectangle as high as its rows", {{10, 5}, {11, 6}, {12, 7}},
+         {{10, 5, 3, 3}}},
+        {"strips are never joined", {{10, 3}, {10, 4}}, {{10, 3, 1, 1}, {10, 4, 1, 1}}},
+        {"rectangles that grow into each other join", {{0, 8}, {20, 8}, {3, 9}, {10, 10}, {17, 10}},
+         {{0, 8, 21, 3}}},
+    };
+    for (const Case& c : cases) {
+        TDamage drawn;
+        drawn.Reset(64, 16, 0, 0);
+        for (const auto& p : c.pixels) drawn.MarkPixel(p.first, p.second);
+        std::vector<TBandRect> out;
+        StripRects(drawn, nullptr, 64, 16, 4, 6, out);
+        ASSERT_EQ(out.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].x, c.expected[i].x) << c.what;
+            EXPECT_EQ(out[i].y, c.expected[i].y) << c.what;
+            EXPECT_EQ(out[i].w, c.expected[i].w) << c.what;
+            EXPECT_EQ(out[i].h, c.expected[i].h) << c.what;
+        }
+    }
+}
+
+TEST(StripRects, EveryMarkedPixelIsSentOnceAndNothingOutsideTheSurface) {
+    const int w = 301, h = 203;
+    std::mt19937 random(5);
+    for (int round = 0; round < 50; ++round) {
+        TDamage drawn, changed;
+        drawn.Reset(w, h, 0, 0);
+        changed.Reset(w, h, 0, 0);
+        std::vector<std::pair<int, int>> marked;
+        const int n = 1 + static_cast<int>(random() % 400);
+        for (int i = 0; i < n; ++i) {
+            const int x = static_cast<int>(random() % w), y = static_cast<int>(random() % h);
+            (i % 2 ? drawn : changed).MarkPixel(x, y);
+            marked.emplace_back(x, y);
+        }
+        std::vector<TBandRect> out;
+        StripRects(drawn, &changed, w, h, 4, 6, out);
+        for (const auto& p : marked) EXPECT_TRUE(covered(out, p.first, p.second)) << p.first << "," << p.second;
+        std::vector<int> cover(std::size_t(w) * h, 0);
+        for (const TBandRect& r : out) {
+            ASSERT_GE(r.x, 0);
+            ASSERT_GE(r.y, 0);
+            ASSERT_LE(r.x + r.w, w);
+            ASSERT_LE(r.y + r.h, h);
+            EXPECT_EQ(r.y / 4, (r.y + r.h - 1) / 4) << "a rectangle crosses a strip";
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) ++cover[std::size_t(y) * w + x];
+        }
+        // No pixel is sent twice.
+        for (int c : cover) ASSERT_LE(c, 1);
     }
 }
 

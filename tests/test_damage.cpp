@@ -20,10 +20,11 @@ std::uint64_t hashPixels(const std::uint32_t* p, std::size_t n) {
 }
 
 // Every frame of a long random run, as hashes of the window and of the back buffer.
-std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking) {
+std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking, bool exactWindow = false) {
     damageTracking = tracking;
     resetProgramStartValues();
     THeadlessBackend backend(w, h);
+    backend.SetExactWindow(exactWindow);
     std::mt19937 random(7 + w);
     std::uniform_int_distribution<int> x(-w / 2, w + w / 2), y(-h / 2, h + h / 2), what(0, 9);
     for (int i = 0; i < steps; ++i) {
@@ -55,11 +56,12 @@ std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking) {
 }
 
 TEST(Damage, LongRunsDrawEveryFrameAsThePlainPathDoes) {
-    const int sizes[][3] = {{320, 240, 3000}, {1024, 768, 1200}, {203, 517, 1500}};
+    // The last: a window on a remote display, whose copies compare and mark single pixels.
+    const int sizes[][4] = {{320, 240, 3000, 0}, {1024, 768, 1200, 0}, {203, 517, 1500, 0}, {320, 240, 3000, 1}};
     for (const auto& s : sizes) {
-        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + (s[3] ? ", exact window" : ""));
         const std::vector<std::uint64_t> plain = runFrames(s[0], s[1], s[2], false);
-        const std::vector<std::uint64_t> tracked = runFrames(s[0], s[1], s[2], true);
+        const std::vector<std::uint64_t> tracked = runFrames(s[0], s[1], s[2], true, s[3] != 0);
         ASSERT_GT(plain.size(), 1000u);
         ASSERT_EQ(tracked.size(), plain.size());
         for (std::size_t i = 0; i < plain.size(); ++i)
@@ -77,10 +79,17 @@ struct Scene {
     TPen pen;
     TBrush solid, clear;
 
-    Scene(int w, int h, int tw, int th) : targetPixels(std::size_t(tw) * th, 0), otherPixels(targetPixels) {
+    // exact: the target is a remote window's surface, single-pixel tiles marked only where copies
+    // change something.
+    Scene(int w, int h, int tw, int th, bool exact)
+        : targetPixels(std::size_t(tw) * th, 0), otherPixels(targetPixels) {
         source.SetWidth(w);
         source.SetHeight(h);
-        targetTracker.Reset(tw, th);
+        if (exact)
+            targetTracker.Reset(tw, th, 0, 0);
+        else
+            targetTracker.Reset(tw, th);
+        targetTracker.exact = exact;
         otherTracker.Reset(tw, th);
         target.SetTarget(TSurface{targetPixels.data(), tw, th, tw, &targetTracker});
         other.SetTarget(TSurface{otherPixels.data(), tw, th, tw, &otherTracker});
@@ -137,26 +146,90 @@ struct Scene {
     }
 };
 
+// The pixels a tracker marks as drawn or changed, one flag each.
+std::vector<bool> markedPixels(const TSurfaceTracker& t, int w, int h) {
+    std::vector<bool> m(std::size_t(w) * h, false);
+    t.drawn.ForEachRun(w, h, &t.changed, [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) m[std::size_t(y) * w + x] = true;
+    });
+    return m;
+}
+
 TEST(Damage, CanvasCopiesMatchThePlainPathWhateverHappensBetween) {
     const int shapes[][4] = {{64, 48, 64, 48}, {61, 37, 70, 30}, {17, 5, 17, 5}};
-    for (const auto& s : shapes) {
-        std::mt19937 r1(99), r2(99);
-        std::uniform_int_distribution<int> op(0, 9);
-        damageTracking = false;
-        Scene plain(s[0], s[1], s[2], s[3]);
-        damageTracking = true;
-        Scene tracked(s[0], s[1], s[2], s[3]);
-        for (int i = 0; i < 6000; ++i) {
-            const int o = op(r1);
-            op(r2);
+    for (const bool exact : {false, true})
+        for (const auto& s : shapes) {
+            SCOPED_TRACE(exact ? "exact target" : "tiled target");
+            std::mt19937 r1(99), r2(99);
+            std::uniform_int_distribution<int> op(0, 9);
             damageTracking = false;
-            plain.step(o, r1);
+            Scene plain(s[0], s[1], s[2], s[3], exact);
             damageTracking = true;
-            tracked.step(o, r2);
-            ASSERT_EQ(tracked.targetPixels, plain.targetPixels) << "step " << i << " op " << o;
-            ASSERT_EQ(tracked.otherPixels, plain.otherPixels) << "step " << i << " op " << o;
+            Scene tracked(s[0], s[1], s[2], s[3], exact);
+            for (int i = 0; i < 6000; ++i) {
+                const int o = op(r1);
+                op(r2);
+                const std::vector<std::uint32_t> before = tracked.targetPixels;
+                damageTracking = false;
+                plain.step(o, r1);
+                damageTracking = true;
+                tracked.step(o, r2);
+                ASSERT_EQ(tracked.targetPixels, plain.targetPixels) << "step " << i << " op " << o;
+                ASSERT_EQ(tracked.otherPixels, plain.otherPixels) << "step " << i << " op " << o;
+                // Whatever changed on the target is marked to be sent; then, as a window's present
+                // does, it counts as sent.
+                const std::vector<bool> marks = markedPixels(tracked.targetTracker, s[2], s[3]);
+                for (std::size_t k = 0; k < before.size(); ++k)
+                    ASSERT_TRUE(before[k] == tracked.targetPixels[k] || marks[k]) << "step " << i << " op " << o << " pixel " << k;
+                tracked.targetTracker.Sent();
+            }
         }
-    }
+}
+
+TEST(Damage, ExactCopiesMarkOnlyThePixelsThatDiffer) {
+    const int w = 40, h = 30;
+    TBitmap source;
+    source.SetWidth(w);
+    source.SetHeight(h);
+    std::vector<std::uint32_t> window(std::size_t(w) * h, 0);
+    TSurfaceTracker tracker;
+    tracker.Reset(w, h, 0, 0);
+    tracker.exact = true;
+    TCanvas canvas;
+    canvas.SetTarget(TSurface{window.data(), w, h, w, &tracker});
+    TBrush black, clear;
+    black.Color = clBlack;
+    clear.Style = bsClear;
+    TPen pen;
+    pen.Color = clWhite;
+    auto frame = [&](int x1, int y1, int x2, int y2) {
+        TCanvas* c = source.Canvas;
+        c->Brush = &black;
+        c->FillRect(TRect(0, 0, w, h));
+        c->Brush = &clear;
+        c->Pen = &pen;
+        c->Ellipse(x1, y1, x2, y2);
+        canvas.Draw(0, 0, &source);
+    };
+    auto countMarked = [&] {
+        int n = 0;
+        tracker.drawn.ForEachRun(w, h, &tracker.changed, [&](int x0, int y0, int x1, int y1) { n += (x1 - x0) * (y1 - y0); });
+        tracker.Sent();
+        return n;
+    };
+    frame(5, 5, 25, 20);
+    countMarked(); // the first copy brings everything
+    // The same picture again, erased and redrawn: nothing differs, nothing is marked.
+    frame(5, 5, 25, 20);
+    EXPECT_EQ(countMarked(), 0);
+    // Moved one pixel to the right: exactly the pixels that differ are marked.
+    const std::vector<std::uint32_t> before = window;
+    frame(6, 5, 26, 20);
+    int differing = 0;
+    for (std::size_t i = 0; i < window.size(); ++i) differing += window[i] != before[i];
+    ASSERT_GT(differing, 0);
+    EXPECT_EQ(countMarked(), differing);
 }
 
 } // namespace
