@@ -8,6 +8,7 @@
 //   xtool wmstate WINDOW            print the atoms of _NET_WM_STATE, one a line
 //   xtool close WINDOW              send WM_DELETE_WINDOW
 //   xtool intern NAME               create an atom (a window manager would have made it)
+//   xtool flood X Y N               move the pointer N times between (X, Y) and (X + 1, Y), at once
 //   xtool saver                     print the screen saver's state: on, off or disabled
 //   xtool frames WINDOW MS          print how many frames the window drew in MS milliseconds
 //   xtool shot OUT.png [X Y W H]    the whole screen or a part of it, at any depth, as 8-bit RGB
@@ -322,6 +323,17 @@ int main(int argc, char** argv) {
         e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(d, w, False, NoEventMask, &e);
+        XSync(d, False);
+        return 0;
+    }
+    if (cmd == "flood" && argc == 5) {
+        Display* d = open();
+        const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+        const long n = std::atol(argv[4]);
+        const Window root = DefaultRootWindow(d);
+        // Warps go out as fast as the connection takes them: a backlog of pointer moves that the
+        // window receives far faster than any hand could make them.
+        for (long i = 0; i < n; ++i) XWarpPointer(d, None, root, 0, 0, 0, 0, x + static_cast<int>(i & 1), y);
         XSync(d, False);
         return 0;
     }
