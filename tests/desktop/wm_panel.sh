@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program under a window manager with a panel (openbox and tint2 on Xvfb): the window is full
-# screen, above the panel, and shows the replay tool's first frame; keys still reach it.
+# screen, above the panel, and shows the replay tool's first frame; iconified it sends nothing and
+# the picture turns on; keys still reach it.
 #   wm_panel.sh QUORVELANTIS REPLAY XTOOL
 prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
@@ -32,6 +33,28 @@ showing_first_frame() { shot "$tmp/startup.png" && same "$tmp/startup.png" "$tmp
 if poll 3 showing_first_frame; then pass; else
     fail "screenshot differs from the replay's first frame in $(differing "$tmp/startup.png" "$tmp/expected.png") pixels"
 fi
+
+# Iconified while turning, it sends the server nothing; brought back, it shows a frame the replay
+# tool draws for the same input: the picture turned on while nobody saw it.
+written() { awk '/^wchar/{print $2}' "/proc/$prog_pid/io"; }
+xdotool mousemove $((CX + 100)) $CY
+sleep 0.2
+xdotool windowminimize "$win"
+sleep 0.3
+before=$(written)
+sleep 1
+after=$(written)
+expect "iconified under $wm, it still sent the X server $((after - before)) bytes in a second" test $((after - before)) -eq 0
+xdotool windowactivate "$win" 2> /dev/null
+sleep 0.5
+shot "$tmp/restored.png"
+if k=$(find_frame "move $((CX + 100)) $CY\n" "" 400 "$tmp/restored.png"); then
+    pass
+    expect "brought back after $k frames, fewer than the second and a half it spent turning" test "$k" -gt 60
+else
+    fail "brought back under $wm, the window shows no frame the replay tool draws for the same input"
+fi
+xdotool mousemove $CX $CY
 
 key3_then_esc "under $wm" "$tmp/startup.png" shot
 
