@@ -5,7 +5,10 @@ deb=$src/dist/quorvelantis_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb
 app_id=org.quorvelantis.Quorvelantis
 
 # Every build directory's ctest runs these on the one dist/ and the one system: one at a time.
-exec 8> "${TMPDIR:-/tmp}/quorvelantis-package-tests.lock"
+# Opened for reading, so that a test run by another user can take the lock root made.
+lock=${TMPDIR:-/tmp}/quorvelantis-package-tests.lock
+[ -e "$lock" ] || : > "$lock"
+exec 8< "$lock"
 flock 8
 
 # The package's files under $tmp/root, or the script ends: nothing else can be checked.

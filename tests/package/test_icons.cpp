@@ -153,6 +153,7 @@ TEST(Icons, FromFortyEightUpTheProgramsColoursOnADisc) {
         const TImage icon = Icon(size);
         ASSERT_EQ(icon.pixels.size(), static_cast<size_t>(size) * size);
         const double r = size / 2.0;
+        const double halfDiagonal = std::sqrt(0.5); // of a pixel
         std::set<std::uint32_t> colours;
         int rim = 0;
         for (int y = 0; y < size; ++y)
@@ -161,9 +162,9 @@ TEST(Icons, FromFortyEightUpTheProgramsColoursOnADisc) {
                 const double d = std::hypot(x + 0.5 - r, y + 0.5 - r);
                 // A pixel wholly inside the disc is opaque, one wholly outside transparent; between
                 // them the rim is blended.
-                if (d <= r - M_SQRT1_2) {
+                if (d <= r - halfDiagonal) {
                     ASSERT_EQ(Alpha(p), 255u) << x << "," << y;
-                } else if (d >= r + M_SQRT1_2) {
+                } else if (d >= r + halfDiagonal) {
                     ASSERT_EQ(Alpha(p), 0u) << x << "," << y;
                 } else if (Alpha(p) > 0 && Alpha(p) < 255) {
                     ++rim;
