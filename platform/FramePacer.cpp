@@ -18,9 +18,9 @@ void TFramePacer::SetRate(double refreshHz, unsigned intervalMs) {
     period_ = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(static_cast<double>(counterHz_) / perSecond)));
 }
 
-bool TFramePacer::Due(std::uint64_t now) {
+bool TFramePacer::Due(std::uint64_t now, int catchUp) {
     if (now < next_) return false;
-    next_ = now - next_ > period_ ? now + period_ : next_ + period_;
+    next_ = now - next_ > period_ * static_cast<std::uint64_t>(catchUp) ? now + period_ : next_ + period_;
     return true;
 }
 

@@ -23,9 +23,10 @@ public:
 
     // The first tick is due at once.
     void Restart(std::uint64_t now) { next_ = now; }
-    // Whether a tick is due at `now`; if so the next one is scheduled. Behind by more than a period
-    // (a stall, a suspended process) it starts afresh from now instead of catching up in a burst.
-    bool Due(std::uint64_t now);
+    // Whether a tick is due at `now`; if so the next one is scheduled. Behind by more than
+    // `catchUp` periods (a stall, a suspended process) it starts afresh from now instead of
+    // catching up in a burst; up to that, the ticks missed come one after another.
+    bool Due(std::uint64_t now, int catchUp = 1);
     // Whole milliseconds to wait before the next tick, rounded up; 0 when one is due.
     int WaitMs(std::uint64_t now) const;
 

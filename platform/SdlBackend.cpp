@@ -40,7 +40,26 @@ int LoseDisplay(Display*) {
     return 0;
 }
 
-void LoseDisplayExit(Display*, void*) { displayLost = 1; }
+// Set around SDL calls that wait for an event from the server (a window mapped, unmapped): through
+// a dead connection Xlib hands them none, forever, so there the loss must end the process at once.
+volatile std::sig_atomic_t awaitingServer = 0;
+
+struct AwaitingServer {
+    AwaitingServer() { awaitingServer = 1; }
+    ~AwaitingServer() { awaitingServer = 0; }
+};
+
+void SayDisplayLostAndExit() {
+    static const char line[] = "Quorvelantis: lost the connection to the display\n";
+    const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+void LoseDisplayExit(Display*, void*) {
+    displayLost = 1;
+    if (awaitingServer) SayDisplayLostAndExit();
+}
 
 // Only connections whose exit hook we replaced may return from the I/O error handler; anything else
 // (SDL's connection in the instant before its window exists) would be ended by Xlib without a word.
@@ -49,10 +68,8 @@ Display* knownConnections[2] = {nullptr, nullptr};
 int DisplayLostHandler(Display* d) {
     for (Display* known : knownConnections)
         if (known == d) return LoseDisplay(d);
-    static const char line[] = "Quorvelantis: lost the connection to the display\n";
-    const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
-    (void)ignored;
-    _exit(1);
+    SayDisplayLostAndExit();
+    return 0;
 }
 
 void KeepConnection(int slot, Display* d) {
@@ -89,11 +106,15 @@ bool EnvSet(const char* name) {
 // header (24 bytes, 6 pixels) is cheaper to send than a second request.
 constexpr int kBandRows = 32, kStripRows = 4, kStripGap = 6;
 
+// Unseen, the loop wakes every 100 ms and runs the frames due since then one after another.
+constexpr int kUnseenWaitMs = 100, kUnseenBatch = 10;
+
 class SdlBackend final : public TBackend {
 public:
     ~SdlBackend() override {
         // Through a dead connection SDL would wait forever for the window to unmap.
         if (displayLost || lost_) return;
+        const AwaitingServer awaiting;
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -219,7 +240,10 @@ public:
         }
         background_ = ColorToPixel(settings.color);
         if (desktop_) desktop_->SaveFocus();
-        SDL_ShowWindow(window_);
+        {
+            const AwaitingServer awaiting;
+            SDL_ShowWindow(window_);
+        }
         SDL_RaiseWindow(window_);
         ChoosePresentation();
         // The window shows the form's colour until the first frame.
@@ -258,24 +282,39 @@ public:
                 e.kind = TBackendEvent::CloseRequest;
                 return e;
             }
+            // Frames nobody sees are run in batches: each wake-up costs more than such a frame.
+            if (catchingUp_ && timerEnabled && pacer_->Due(SDL_GetPerformanceCounter(), kUnseenBatch)) {
+                e.kind = TBackendEvent::Tick;
+                return e;
+            }
+            catchingUp_ = false;
             // Input that came meanwhile goes before the next tick; it is cheap and never starves the
             // frames.
             if (SDL_PollEvent(&ev)) {
                 if (Translate(ev, e)) return e;
                 continue;
             }
-            if (desktop_ && desktop_->Changed() && FollowMonitor(e)) return e;
             // A signal does not wake the wait, so waits are short enough to notice one quickly.
             if (!timerEnabled) {
+                if (desktop_ && desktop_->Changed() && FollowMonitor(e)) return e;
                 if (SDL_WaitEventTimeout(&ev, 50) && Translate(ev, e)) return e;
                 continue;
             }
             const Uint64 now = SDL_GetPerformanceCounter();
-            if (pacer_->Due(now)) {
+            const bool seen = WindowSeen();
+            if (pacer_->Due(now, seen ? 1 : kUnseenBatch)) {
+                catchingUp_ = !seen;
+                // News of the monitors and of the window's visibility, once a frame: asking costs
+                // system calls, and a frame is soon enough to follow them.
+                if (desktop_ && desktop_->Changed() && FollowMonitor(e)) {
+                    pacer_->Restart(now);
+                    return e;
+                }
                 e.kind = TBackendEvent::Tick;
                 return e;
             }
-            if (SDL_WaitEventTimeout(&ev, pacer_->WaitMs(now)) && Translate(ev, e)) return e;
+            const int wait = seen ? pacer_->WaitMs(now) : std::max(pacer_->WaitMs(now), kUnseenWaitMs);
+            if (SDL_WaitEventTimeout(&ev, wait) && Translate(ev, e)) return e;
         }
     }
 
@@ -329,7 +368,10 @@ public:
 
     void HideWindow() override {
         if (!window_ || displayLost || lost_) return;
-        SDL_HideWindow(window_);
+        {
+            const AwaitingServer awaiting;
+            SDL_HideWindow(window_);
+        }
         // Without a window manager SDL gave our window the keyboard and nobody would give it back:
         // it would stay with no window at all.
         if (desktop_ && !desktop_->HasWindowManager()) desktop_->RestoreFocus();
@@ -603,6 +645,8 @@ private:
     // What the frames wrote since the last present, and whether everything must go (new or exposed).
     TSurfaceTracker tracker_;
     bool wholeNext_ = true, refit_ = false, pendingDisplayChange_ = false, sendStrips_ = false;
+    // Running the frames that came due while the window was unseen.
+    bool catchingUp_ = false;
     std::vector<TBandRect> rects_;
     long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
 };

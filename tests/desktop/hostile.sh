@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program on bare X servers under conditions a user may not choose: a display without shared
 # memory (as over ssh) gets only what changed; a flood of pointer moves does not hold up SIGTERM; the
-# keyboard's focus goes back where it was; a display that cannot be opened is named with the cause.
+# keyboard's focus goes back where it was; a display that cannot be opened is named with the cause;
+# a close and the server's end at once still end the program.
 #   hostile.sh QUORVELANTIS REPLAY XTOOL
 prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
@@ -73,5 +74,14 @@ status=$?
 expect "no server at :987: status $status" test "$status" = 1
 expect "no server at :987: expected one line naming it, got: $(cat "$tmp/err")" \
     test "$(cat "$tmp/err")" = 'Quorvelantis: cannot open the display: no X server is running at ":987"'
+
+# --- Asked to close just as the X server goes away: it still ends ----------------------------------
+# (Last: it ends the server.) Through a dead connection SDL would wait forever for its window to
+# unmap.
+launch
+wait_window || abort "before the server's end: $window_missing"
+kill -TERM "$prog_pid" "$server_pid"
+wait_exit 3
+expect "closing as the server went away: still $status after 3 s" test "$status" != running
 
 finish
