@@ -67,6 +67,22 @@ TEST(Pacer, AStallRestartsInsteadOfCatchingUp) {
     EXPECT_TRUE(pacer.Due(1010000));
 }
 
+TEST(Pacer, CatchingUpRunsTheMissedTicksUpToALimit) {
+    TFramePacer pacer(kHz);
+    pacer.SetRate(100, 1);
+    pacer.Restart(0);
+    ASSERT_TRUE(pacer.Due(0, 10));
+    // Asleep for 95 ms (as a window nobody sees waits): the nine ticks missed come at once.
+    int burst = 0;
+    while (pacer.Due(95000, 10)) ++burst;
+    EXPECT_EQ(burst, 9);
+    EXPECT_EQ(pacer.WaitMs(95000), 5);
+    // Asleep for a second: more than ten behind, it starts afresh instead.
+    burst = 0;
+    while (pacer.Due(1100000, 10)) ++burst;
+    EXPECT_EQ(burst, 1);
+}
+
 TEST(Pacer, ANanosecondClockKeepsTheRateOverAnHour) {
     // SDL's performance counter runs at 1 GHz here: rounding the period must not drift.
     TFramePacer pacer(1000000000ull);
