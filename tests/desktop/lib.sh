@@ -130,11 +130,12 @@ first_frame() {
     printf 'screen %d %d\ntick 1\n' "$1" "$2" | "$replay" --png "$3" > /dev/null
 }
 
-# Prints the first k in 0..$3 for which the replay of "$1" followed by "tick k" then "$2" on a
-# W x H screen draws exactly the screenshot $4.
+# Prints the first k in FIRST..$3 (FIRST defaults to 0) for which the replay of "$1" followed by
+# "tick k" then "$2" on a W x H screen draws exactly the screenshot $4.
+#   find_frame BEFORE AFTER MOST PNG [FIRST]
 find_frame() {
     local before=$1 after=$2 most=$3 png=$4 k
-    for ((k = 0; k <= most; k++)); do
+    for ((k = ${5:-0}; k <= most; k++)); do
         { printf 'screen %d %d\n%b' "$W" "$H" "$before"; [ "$k" -gt 0 ] && echo "tick $k"; printf '%b' "$after"; } > "$tmp/try.script"
         "$replay" --png "$tmp/try.png" < "$tmp/try.script" > /dev/null || return 1
         if same "$tmp/try.png" "$png"; then

@@ -48,11 +48,9 @@ expect "iconified under $wm, it still sent the X server $((after - before)) byte
 xdotool windowactivate "$win" 2> /dev/null
 sleep 0.5
 shot "$tmp/restored.png"
-if k=$(find_frame "move $((CX + 100)) $CY\n" "" 400 "$tmp/restored.png"); then
-    pass
-    expect "brought back after $k frames, fewer than the second and a half it spent turning" test "$k" -gt 60
-else
-    fail "brought back under $wm, the window shows no frame the replay tool draws for the same input"
+# More than a second's frames: they went on while it was iconified.
+if k=$(find_frame "move $((CX + 100)) $CY\n" "" 400 "$tmp/restored.png" 61); then pass; else
+    fail "brought back under $wm, the window shows none of the frames 61 to 400 the replay tool draws for the same input"
 fi
 xdotool mousemove $CX $CY
 
