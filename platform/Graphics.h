@@ -117,6 +117,17 @@ struct TSurfaceTracker {
         changed.Clear();
         backgroundKnown = false;
     }
+    // For a window whose pixels were just replaced: no copy made before may count as still there.
+    // An exact one (a remote display's) keeps single-pixel tiles, marked only where copies change
+    // something.
+    void ResetWindow(int width, int height, bool exactCopies) {
+        if (exactCopies)
+            Reset(width, height, 0, 0);
+        else
+            Reset(width, height);
+        exact = exactCopies;
+        ++writes;
+    }
     void Reset(int width, int height, int shiftX = TDamage::kShiftX, int shiftY = TDamage::kShiftY) {
         drawn.Reset(width, height, shiftX, shiftY);
         changed.Reset(width, height, shiftX, shiftY);

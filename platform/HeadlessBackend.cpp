@@ -54,14 +54,8 @@ void THeadlessBackend::SizeWindow(int width, int height) {
     window_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), ColorToPixel(settings_.color));
     windowWidth_ = width;
     windowHeight_ = height;
-    if (exactWindow_)
-        windowTracker_.Reset(width, height, 0, 0);
-    else
-        windowTracker_.Reset(width, height);
-    windowTracker_.exact = exactWindow_;
-    // The pixels were written behind the canvas's back (even at the same size and address): no
-    // bitmap may take the window for a copy of itself any more.
-    ++windowTracker_.writes;
+    // The pixels were written behind the canvas's back (even at the same size and address).
+    windowTracker_.ResetWindow(width, height, exactWindow_);
 }
 
 TSurface THeadlessBackend::WindowSurface() {

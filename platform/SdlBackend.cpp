@@ -482,15 +482,9 @@ private:
                                                                                          SDL_PIXELFORMAT_RGB888)
                                                    : nullptr;
         }
-        // Where pixels cross the connection, tiles of one pixel, marked only
-        // where a frame really changed them: what is sent hugs what changed.
-        if (sendStrips_)
-            tracker_.Reset(w, h, 0, 0);
-        else
-            tracker_.Reset(w, h);
-        tracker_.exact = sendStrips_;
-        // The pixels were replaced: no copy made before may count as still there.
-        ++tracker_.writes;
+        // Where pixels cross the connection, single pixels marked only where a frame really changed
+        // them: what is sent hugs what changed.
+        tracker_.ResetWindow(w, h, sendStrips_);
         // Room for a large frame's rectangles, so that frames allocate nothing.
         rects_.reserve(sendStrips_ ? static_cast<std::size_t>(h) / kStripRows * 64 + 64
                                    : static_cast<std::size_t>(h) / kBandRows + 2);
