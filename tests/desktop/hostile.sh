@@ -6,7 +6,7 @@
 #   hostile.sh QUORVELANTIS REPLAY XTOOL
 prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
-W=1024 H=768 CX=512 CY=384
+W=1920 H=1080 CX=960 CY=540
 
 # Bytes the program has written to any descriptor so far: here, all of it to the X server.
 written() { awk '/^wchar/{print $2}' "/proc/$prog_pid/io"; }
