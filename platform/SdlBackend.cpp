@@ -507,8 +507,9 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
-    // After RandR reported a change: the window follows the primary monitor, and the program hears
-    // of a new size. Without a window manager nobody else would move a full-screen window.
+    // After the monitors changed: the pacing follows the refresh rate, the window the primary
+    // monitor, and the program hears of a new size. Without a window manager nobody else would move
+    // a full-screen X window.
     bool FollowMonitor(TBackendEvent& e) {
         TMonitor m;
         if (!ReadMonitor(m)) return false;
@@ -539,16 +540,8 @@ private:
             out = Lost();
             return true;
         case SDL_DISPLAYEVENT:
-            if (!desktop_) {
-                TMonitor m;
-                if (ReadMonitor(m) && (m.width != monitor_.width || m.height != monitor_.height)) {
-                    monitor_ = m;
-                    pacer_->SetRate(m.refreshHz, intervalMs_);
-                    out.kind = TBackendEvent::DisplayChange;
-                    return true;
-                }
-            }
-            return false;
+            // On X11 RandR tells us; elsewhere SDL's displays are kept up to date.
+            return !desktop_ && FollowMonitor(out);
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
