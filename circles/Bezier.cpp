@@ -3,17 +3,11 @@
 #include <cmath>
 
 #include "circles/Drawing.h"
+#include "geometry/Extended.h"
 #include "geometry/Projection.h"
 #include "geometry/ViewMetrics.h"
 
 TPoint bezierPts[4];
-
-namespace {
-
-inline float fl(Extended e) { return static_cast<float>(e); }
-inline int trunc32(Extended e) { return static_cast<int>(e); }
-
-} // namespace
 
 // Extended precision throughout, like the rest of the geometry.
 void rotatePoint(TPoint& p, Vector3 d) {

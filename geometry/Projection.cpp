@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "geometry/Extended.h"
+
 int scale = 50;
 int centerX, centerY;
 Vector3 zAxis;
-
-namespace {
-
-inline float fl(Extended e) { return static_cast<float>(e); }
-inline int trunc32(Extended e) { return static_cast<int>(e); }
-
-} // namespace
 
 void projectToPlane(Vector3& v) {
     const float t = fl(Extended(2.0f) / v.z);

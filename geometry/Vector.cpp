@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-namespace {
-
-inline float fl(Extended e) { return static_cast<float>(e); }
-
-} // namespace
+#include "geometry/Extended.h"
 
 Extended length(const Vector3& v) {
     const Extended sum = (Extended(v.x) * v.x + Extended(v.y) * v.y) + Extended(v.z) * v.z;

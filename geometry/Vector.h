@@ -5,9 +5,8 @@
 // and cos are rounded to double first. The build forbids fused multiply-adds.
 #pragma once
 
+#include "geometry/Extended.h"
 #include "platform/Types.h"
-
-using Extended = long double;
 
 struct Vector3 {
     float x, y, z;
