@@ -83,10 +83,18 @@ sleep 0.2
 shot "$tmp/i.png"
 expect "keypad 1 changed the picture" same "$tmp/h.png" "$tmp/i.png"
 
-# --- Esc ends the program with status 0 ----------------------------------------------------
+# --- Esc ends the program with status 0, with Shift held or not --------------------------------
 xdotool key Escape
 wait_exit 1
 expect "Esc: status $status within a second: $(cat "$tmp/err")" test "$status" = 0
+
+# Shift+Esc too: the key map must pass Esc through with a modifier held (it reaches the form as key
+# 27 with the shift state beside it), which only the real window's keyboard path can get wrong.
+start_program
+xdotool key shift+Escape
+wait_exit 1
+expect "Shift+Esc: status $status within a second: $(cat "$tmp/err")" test "$status" = 0
+stop_program
 
 # --- Zoom by dragging to the top and bottom rows ------------------------------------------
 # The drag and the return to the centre arrive together, so usually no frame turns in between;
