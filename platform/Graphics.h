@@ -18,9 +18,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "platform/Damage.h"
 #include "platform/Types.h"
 
 class TPen {
@@ -45,111 +45,6 @@ public:
     }
 };
 
-// Which parts of a surface were written: one flag per tile, by default of 16 x 4 pixels (a tile's
-// row is one 64-byte cache line). Frames touch a small part of a large screen; tiles let a frame
-// clear and copy only that part. A window on a remote display uses tiles of one pixel, so that what
-// is sent to it hugs what changed.
-class TDamage {
-public:
-    static constexpr int kShiftX = 4, kShiftY = 2;
-
-    // Tiles of (1 << shiftX) x (1 << shiftY) pixels.
-    void Reset(int width, int height, int shiftX = kShiftX, int shiftY = kShiftY);
-    void Clear();
-    void MarkAll();
-    void MarkPixel(int x, int y) { flags_[static_cast<std::size_t>(y >> shiftY_) * cols_ + (x >> shiftX_)] = 1; }
-    // Pixels x0..x1 (inclusive) of row y, all inside the surface.
-    void MarkSpan(int y, int x0, int x1);
-    // Pixels x0..x1 of rows y0..y1 (inclusive), all inside the surface.
-    void MarkRect(int x0, int y0, int x1, int y1);
-    void Merge(const TDamage& other);
-
-    // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of
-    // marked tiles in a tile row, with `also` (when given) counted as marked too.
-    template <class F>
-    void ForEachRun(int width, int height, const TDamage* also, F f) const {
-        for (int r = 0; r < rows_; ++r) {
-            const std::uint8_t* a = flags_.data() + static_cast<std::size_t>(r) * cols_;
-            const std::uint8_t* b = also ? also->flags_.data() + static_cast<std::size_t>(r) * cols_ : nullptr;
-            int c = 0;
-            while (c < cols_) {
-                // Most tiles are untouched: skip them eight at a time.
-                while (c + 8 <= cols_ && !Word(a + c) && !(b && Word(b + c))) c += 8;
-                while (c < cols_ && !(a[c] | (b ? b[c] : 0))) ++c;
-                if (c == cols_) break;
-                const int start = c;
-                while (c < cols_ && (a[c] | (b ? b[c] : 0))) ++c;
-                const int x1 = c << shiftX_ < width ? c << shiftX_ : width;
-                const int y1 = (r + 1) << shiftY_ < height ? (r + 1) << shiftY_ : height;
-                f(start << shiftX_, r << shiftY_, x1, y1);
-            }
-        }
-    }
-
-private:
-    static std::uint64_t Word(const std::uint8_t* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    }
-    int shiftX_ = kShiftX, shiftY_ = kShiftY;
-    int cols_ = 0, rows_ = 0;
-    std::vector<std::uint8_t> flags_;
-};
-
-// What is known about a surface's pixels, so that clearing and copying can skip what did not
-// change: the tiles drawn on since the whole surface was last filled with `background`, and the
-// tiles changed since its pixels were last copied out.
-struct TSurfaceTracker {
-    TDamage drawn;
-    TDamage changed;
-    bool backgroundKnown = false;
-    std::uint32_t background = 0;
-    // Counts the canvas calls that wrote (or may have written) to the surface.
-    unsigned long writes = 0;
-    // Copies onto the surface compare before they write, and mark only the pixels that differ: for
-    // a window whose every sent pixel crosses a connection. It costs reading what is there.
-    bool exact = false;
-    // After what was marked has been sent on: nothing is marked any more, and so nothing is known of
-    // what was drawn since the last fill.
-    void Sent() {
-        drawn.Clear();
-        changed.Clear();
-        backgroundKnown = false;
-    }
-    // For a window whose pixels were just replaced: no copy made before may count as still there.
-    // An exact one (a remote display's) keeps single-pixel tiles, marked only where copies change
-    // something.
-    void ResetWindow(int width, int height, bool exactCopies) {
-        if (exactCopies)
-            Reset(width, height, 0, 0);
-        else
-            Reset(width, height);
-        exact = exactCopies;
-        ++writes;
-    }
-    void Reset(int width, int height, int shiftX = TDamage::kShiftX, int shiftY = TDamage::kShiftY) {
-        drawn.Reset(width, height, shiftX, shiftY);
-        changed.Reset(width, height, shiftX, shiftY);
-        changed.MarkAll();
-        backgroundKnown = false;
-    }
-};
-
-// A view of 32-bit 0x00RRGGBB pixels; stride is in pixels. A tracker, when given, is kept up to
-// date by every canvas call that writes; every canvas on the same pixels must share it.
-struct TSurface {
-    std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    TSurfaceTracker* tracker = nullptr;
-};
-
-// Whether clears and copies may skip unchanged tiles. Off, every clear fills the whole surface and
-// every copy copies all of it: the plain path the tracked one must match pixel for pixel.
-extern bool damageTracking;
-
 // While set, canvas calls are seen by observers but draw and copy nothing: frames of a window that
 // nobody can see still run (the picture keeps turning) without costing their pixels. Pixels and
 // their bookkeeping stay as the last drawn frame left them, so the next frame takes up from there.
@@ -170,34 +65,33 @@ class TBitmap;
 
 class TCanvas {
 public:
-    // Assigning a pen or brush copies its attributes; the canvas keeps no reference to it.
-    class PenSlot {
+    // Assigning a pen or brush copies its attributes; the canvas keeps no reference to it. Only pens
+    // are reported to the observer (the trace lists colours of outlines, not of fills).
+    template <class T, bool Reported>
+    class Slot {
     public:
-        PenSlot& operator=(const TPen* source);
-        TPen* operator->() { return &pen_; }
-        const TPen* operator->() const { return &pen_; }
-        const TPen& get() const { return pen_; }
+        Slot& operator=(const T* source) {
+            if (!source) return *this;
+            if constexpr (Reported) {
+                if (owner_->observer_) owner_->observer_->PenAssigned(*source);
+            }
+            value_.Assign(*source);
+            return *this;
+        }
+        T* operator->() { return &value_; }
+        const T* operator->() const { return &value_; }
+        const T& get() const { return value_; }
 
     private:
         friend class TCanvas;
-        explicit PenSlot(TCanvas* owner) : owner_(owner) {}
+        explicit Slot(TCanvas* owner) : owner_(owner) {}
         TCanvas* owner_;
-        TPen pen_;
+        T value_;
     };
-    class BrushSlot {
-    public:
-        BrushSlot& operator=(const TBrush* source);
-        TBrush* operator->() { return &brush_; }
-        const TBrush* operator->() const { return &brush_; }
-        const TBrush& get() const { return brush_; }
+    using PenSlot = Slot<TPen, true>;
+    using BrushSlot = Slot<TBrush, false>;
 
-    private:
-        friend class TCanvas;
-        BrushSlot() = default;
-        TBrush brush_;
-    };
-
-    TCanvas() : Pen(this) {}
+    TCanvas() : Pen(this), Brush(this) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -239,9 +133,10 @@ public:
     TCanvas* Canvas;
 
     const std::uint32_t* Pixels() const { return pixels_.data(); }
-    // Writable pixels: whatever is written through them is unknown to the canvas, so the next clear
-    // and the next copy cover the whole bitmap. Write before the next canvas call, not after it.
-    std::uint32_t* Pixels() {
+    // The pixels taken for writing: whatever is written through them is unknown to the canvas, so
+    // the next clear and the next copy cover the whole bitmap. Write before the next canvas call, not
+    // after it. Reading goes through Pixels(), which costs nothing later.
+    std::uint32_t* WritablePixels() {
         Forget();
         return pixels_.data();
     }

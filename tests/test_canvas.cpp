@@ -496,7 +496,7 @@ TEST(CanvasClipping, FarAndHugeCoordinatesWriteNothingOutsideTheTarget) {
             TBitmap bmp;
             bmp.SetWidth(30);
             bmp.SetHeight(20);
-            std::fill(bmp.Pixels(), bmp.Pixels() + 600, kRed);
+            std::fill(bmp.WritablePixels(), bmp.WritablePixels() + 600, kRed);
             for (const int x : {m, -29, -10, 50, 63, M - 10, M})
                 for (const int y : {m, -19, -5, 40, 47, M - 10, M}) c.Draw(x, y, &bmp);
         },
@@ -712,7 +712,7 @@ TEST(CanvasBitmap, ResizeKeepsOverlapMakesNewPixelsBlackAndRetargetsTheCanvas) {
     TBitmap bmp;
     bmp.SetWidth(4);
     bmp.SetHeight(3);
-    for (int i = 0; i < 12; ++i) bmp.Pixels()[i] = 100 + i;
+    for (int i = 0; i < 12; ++i) bmp.WritablePixels()[i] = 100 + i;
     struct Step {
         bool width;
         int value;
@@ -753,7 +753,7 @@ TEST(CanvasDraw, CopiesTheBitmapClippedAtItsPosition) {
     TBitmap src;
     src.SetWidth(5);
     src.SetHeight(4);
-    for (int i = 0; i < 20; ++i) src.Pixels()[i] = 1000 + i;
+    for (int i = 0; i < 20; ++i) src.WritablePixels()[i] = 1000 + i;
     const std::pair<int, int> places[] = {{2, 3}, {-2, -1}, {8, 6}, {-5, 0}, {10, 2}, {INT_MIN, INT_MAX}};
     for (const auto& at : places) {
         Scene s(10, 8);

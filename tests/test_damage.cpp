@@ -128,7 +128,7 @@ struct Scene {
             break;
         }
         case 4:
-            source.Pixels()[r() % (std::size_t(w) * h)] = 0x123456;
+            source.WritablePixels()[r() % (std::size_t(w) * h)] = 0x123456;
             break;
         case 5: { // another writer on the target
             solid.Color = clYellow;

@@ -110,7 +110,7 @@ FinalState drawCirclesOfLastFrame(const Script& script) {
         for (int i = 0; i < familyCount; ++i) {
             if (!families[i].visible) continue;
             for (int j = 0; j < families[i].count; ++j) {
-                std::fill(single.Pixels(), single.Pixels() + state.width * state.height, 0u);
+                std::fill(single.WritablePixels(), single.WritablePixels() + state.width * state.height, 0u);
                 one.count = 1;
                 one.axes[0] = families[i].axes[j];
                 one.pen->Color = clWhite;
