@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CallLog.h"
 #include "geometry/Projection.h"
 #include "geometry/Vector.h"
 #include "platform/Graphics.h"
@@ -26,15 +27,13 @@ inline float floatOf(std::uint32_t u) {
 // the program more than once in a process put those back first.
 void resetProgramStartValues();
 
-// Records canvas calls as the replay tool's trace lines.
-class CallRecorder : public TCanvasObserver {
+// The call log from the first call, each call kept as its trace line, for tests that compare text.
+class CallRecorder : public TCallLog {
 public:
     std::vector<std::string> calls;
-    void PenAssigned(const TPen& pen) override;
-    void FillRectCalled(const TRect& r) override;
-    void EllipseCalled(int x1, int y1, int x2, int y2) override;
-    void ArcCalled(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
-    void PolyBezierCalled(const TPoint* p, int count) override;
+    CallRecorder() {
+        OnCall = [this](const CanvasCall& call) { calls.push_back(TraceLine(call)); };
+    }
 };
 
 // Sets up the view for a screen of the given size at the given zoom, as the form's constructor does.

@@ -1,5 +1,6 @@
 // The canvas rasteriser and the PNG helpers: exact pixel extents, outline quality, arc direction,
-// clipping without stray writes, Bezier accuracy, the observer's view of calls, and PNG files.
+// clipping without stray writes, Bezier accuracy, the observer's view of calls and the call log
+// that keeps them, and PNG files.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "CallLog.h"
 #include "platform/Graphics.h"
 #include "platform/Png.h"
 
@@ -640,36 +642,19 @@ TEST(CanvasPolyBezier, DrawsOneCurvePerThreePointsAfterTheFirst) {
 // ---------------------------------------------------------------------------------------------
 // Observer, pens and bitmaps
 
-class Recorder : public TCanvasObserver {
-public:
-    std::vector<std::string> calls;
-    void PenAssigned(const TPen& pen) override { Add("pen", {static_cast<int>(pen.Color)}); }
-    void FillRectCalled(const TRect& r) override { Add("fillrect", {r.Left, r.Top, r.Right, r.Bottom}); }
-    void EllipseCalled(int x1, int y1, int x2, int y2) override { Add("ellipse", {x1, y1, x2, y2}); }
-    void ArcCalled(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-        Add("arc", {x1, y1, x2, y2, x3, y3, x4, y4});
-    }
-    void PolyBezierCalled(const TPoint* p, int count) override {
-        std::vector<int> v;
-        for (int i = 0; i < count; ++i) v.push_back(p[i].X), v.push_back(p[i].Y);
-        Add("polybezier", v);
-    }
-
-private:
-    void Add(const char* name, const std::vector<int>& values) {
-        std::string s = name;
-        for (int v : values) s += " " + std::to_string(v);
-        calls.push_back(s);
-    }
-};
+std::vector<std::string> TraceLines(const std::vector<CanvasCall>& calls) {
+    std::vector<std::string> lines;
+    for (const CanvasCall& c : calls) lines.push_back(TraceLine(c));
+    return lines;
+}
 
 TEST(CanvasObserver, SeesEveryCallWithItsExactArgumentsEvenWithoutATarget) {
     for (const bool withTarget : {true, false}) {
-        Recorder recorder;
+        TCallLog log;
         GuardedTarget target(32, 32);
         TCanvas canvas;
         if (withTarget) canvas.SetTarget(target.Surface());
-        canvas.SetObserver(&recorder);
+        canvas.SetObserver(&log);
         TPen pen;
         pen.Color = clFuchsia;
         canvas.Pen = &pen;
@@ -681,11 +666,82 @@ TEST(CanvasObserver, SeesEveryCallWithItsExactArgumentsEvenWithoutATarget) {
         TBitmap bitmap;
         canvas.Draw(0, 0, &bitmap);
         const std::vector<std::string> expected = {
-            "pen " + std::to_string(clFuchsia), "fillrect -1 2 2147483647 4", "ellipse 9 8 -7 -2147483648",
-            "arc 1 2 3 4 5 6 7 8",              "polybezier 512 -256 512 98 512 670 512 1024",
+            "pen 00FF00FF", "fillrect -1 2 2147483647 4", "ellipse 9 8 -7 -2147483648",
+            "arc 1 2 3 4 5 6 7 8", "polybezier 512 -256 512 98 512 670 512 1024",
         };
-        EXPECT_EQ(recorder.calls, expected);
+        EXPECT_EQ(TraceLines(log.Calls()), expected);
     }
+}
+
+// The log that starts after a frame's clear: nothing before the first FillRect, not the clear
+// itself, everything after it; restarted, it waits for the next clear.
+TEST(CallLog, AFramesLogStartsAfterItsClear) {
+    TCallLog log(TCallLog::AfterClear);
+    TCanvas canvas;
+    canvas.SetObserver(&log);
+    TPen white, red;
+    white.Color = clWhite;
+    red.Color = clRed;
+    for (int frame = 0; frame < 2; ++frame) {
+        log.Restart();
+        canvas.Pen = &white;
+        canvas.Ellipse(0, 0, 5, 5);
+        canvas.FillRect(TRect(0, 0, 64, 48));
+        canvas.Pen = &red;
+        canvas.Arc(1, 2, 3, 4, 5, 6, 7, 8);
+        canvas.FillRect(TRect(1, 1, 2, 2));
+        EXPECT_EQ(TraceLines(log.Calls()),
+                  (std::vector<std::string>{"pen 000000FF", "arc 1 2 3 4 5 6 7 8", "fillrect 1 1 2 2"}))
+            << "frame " << frame;
+    }
+    // Handed on as they come, nothing is kept.
+    std::vector<std::string> handed;
+    log.OnCall = [&](const CanvasCall& c) { handed.push_back(TraceLine(c)); };
+    log.Restart();
+    canvas.FillRect(TRect(0, 0, 64, 48));
+    canvas.Ellipse(1, 2, 3, 4);
+    EXPECT_EQ(handed, std::vector<std::string>{"ellipse 1 2 3 4"});
+    EXPECT_TRUE(log.Calls().empty());
+}
+
+// A frame's calls replayed from its log after the same clear draw what the frame drew, pen colours
+// and all: what the benchmark does with a recorded frame.
+TEST(CallLog, ReplayAfterTheSameClearDrawsTheSamePixels) {
+    const TRect screen(0, 0, 200, 150);
+    TBrush navy, clear;
+    navy.Color = clNavy;
+    clear.Style = bsClear;
+    Scene original(200, 150), replayed(200, 150);
+    TCallLog log(TCallLog::AfterClear);
+    original.canvas.SetObserver(&log);
+    original.canvas.Brush = &navy;
+    original.canvas.FillRect(screen);
+    original.canvas.Brush = &clear;
+    TPen pen;
+    pen.Color = clLime;
+    original.canvas.Pen = &pen;
+    original.canvas.Ellipse(20, 15, 181, 131);
+    pen.Color = clAqua;
+    original.canvas.Pen = &pen;
+    original.canvas.Arc(-40, -30, 150, 160, 150, 40, 20, -30);
+    const TPoint curve[] = {{10, 10}, {60, 140}, {140, -20}, {190, 130}, {100, 140}, {20, 100}, {5, 5}};
+    original.canvas.PolyBezier(curve, 6);
+    ASSERT_EQ(log.Calls().size(), 5u);
+
+    replayed.canvas.Brush = &navy;
+    replayed.canvas.FillRect(screen);
+    replayed.canvas.Brush = &clear;
+    Replay(replayed.canvas, log.Calls());
+    for (TColor colour : {clLime, clAqua, clNavy}) {
+        const std::uint32_t pixel = ColorToPixel(colour);
+        EXPECT_GT(original.target.Lit(pixel).size(), 100u);
+        EXPECT_EQ(replayed.target.Lit(pixel), original.target.Lit(pixel)) << std::hex << colour;
+    }
+    // The replay is seen as the same calls.
+    TCallLog again;
+    replayed.canvas.SetObserver(&again);
+    Replay(replayed.canvas, log.Calls());
+    EXPECT_EQ(again.Calls(), log.Calls());
 }
 
 TEST(CanvasPen, AssignmentCopiesAttributesAndKeepsNoReference) {

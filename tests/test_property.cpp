@@ -2,10 +2,11 @@
 // any row, every key code, and frames in between. Nothing may leave its range.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <random>
-#include <sstream>
 
 #include "TestSupport.h"
 #include "app/Unit1.h"
@@ -103,8 +104,8 @@ TEST(Property, OnePixelScreenAndFarthestPointers) {
         THeadlessBackend backend(c.width, c.height);
         backend.QueueMouseMove(c.x, c.y);
         backend.QueueTick(40);
-        CallRecorder recorder;
-        backend.BeforeTick = [&](long) { backBuffer->Canvas->SetObserver(&recorder); };
+        TCallLog log;
+        backend.BeforeTick = [&](long) { backBuffer->Canvas->SetObserver(&log); };
         Observed seen;
         backend.AfterTick = [&](long) { check(seen); };
         EXPECT_EQ(RunProgram(backend, QuorvelantisMain), 0);
@@ -115,13 +116,10 @@ TEST(Property, OnePixelScreenAndFarthestPointers) {
         EXPECT_NEAR(spinAngle, offset * 0.0005, offset * 1e-9 + 1e-7);
 
         long farthest = 0;
-        for (const std::string& call : recorder.calls) {
-            std::istringstream words(call);
-            std::string name;
-            words >> name;
-            if (name != "ellipse" && name != "arc" && name != "polybezier") continue;
-            long v;
-            while (words >> v) farthest = std::max(farthest, std::labs(v));
+        for (const CanvasCall& call : log.Calls()) {
+            if (call.kind == CanvasCall::FillRect) continue;
+            for (int v : call.ints) farthest = std::max(farthest, std::labs(v));
+            for (const TPoint& p : call.points) farthest = std::max({farthest, std::labs(p.X), std::labs(p.Y)});
         }
         EXPECT_LT(farthest, 1000000) << "a drawing call far off the screen";
     }

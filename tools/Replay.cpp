@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CallLog.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "circles/Families.h"
@@ -38,36 +39,6 @@ private:
     void failed() { cause_ = errno != 0 ? errno : EIO; }
     std::FILE* file_;
     int cause_ = 0;
-};
-
-// Prints the calls made on the back buffer's canvas once the frame's clear has been made.
-class TraceObserver : public TCanvasObserver {
-public:
-    explicit TraceObserver(TOutput& out) : out_(out) {}
-    void StartFrame(long frame) {
-        cleared_ = false;
-        out_.Print("frame %ld\n", frame);
-    }
-    void PenAssigned(const TPen& pen) override {
-        if (cleared_) out_.Print("pen %08X\n", static_cast<unsigned>(pen.Color));
-    }
-    void FillRectCalled(const TRect&) override { cleared_ = true; }
-    void EllipseCalled(int x1, int y1, int x2, int y2) override {
-        if (cleared_) out_.Print("ellipse %d %d %d %d\n", x1, y1, x2, y2);
-    }
-    void ArcCalled(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-        if (cleared_) out_.Print("arc %d %d %d %d %d %d %d %d\n", x1, y1, x2, y2, x3, y3, x4, y4);
-    }
-    void PolyBezierCalled(const TPoint* p, int count) override {
-        if (!cleared_) return;
-        out_.Print("polybezier");
-        for (int i = 0; i < count; ++i) out_.Print(" %d %d", p[i].X, p[i].Y);
-        out_.Print("\n");
-    }
-
-private:
-    TOutput& out_;
-    bool cleared_ = false;
 };
 
 // The headless backend fed from the script as the program asks for events: one command is queued
@@ -198,10 +169,13 @@ int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* o
                              source, output);
     if (any && !sized) backend.Queue(first);
 
-    TraceObserver tracer(output);
+    // The trace: each frame's calls on the back buffer after its clear, printed as they are made.
+    TCallLog tracer(TCallLog::AfterClear);
+    tracer.OnCall = [&output](const CanvasCall& call) { output.Print("%s\n", TraceLine(call).c_str()); };
     if (options.trace) {
-        backend.BeforeTick = [&tracer](long frame) {
-            tracer.StartFrame(frame);
+        backend.BeforeTick = [&tracer, &output](long frame) {
+            output.Print("frame %ld\n", frame);
+            tracer.Restart();
             if (backBuffer) backBuffer->Canvas->SetObserver(&tracer);
         };
     }
