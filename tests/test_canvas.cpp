@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -406,44 +407,85 @@ TEST(CanvasArc, RunsCounterClockwiseOnScreenFromStartRayToEndRay) {
 
 // Exactly the outline pixels whose direction from the centre lies in the sweep, for circles of
 // every size and place, on the target or far off it, and rays anywhere: nothing near the arc's
-// ends may be lost to the tracing being limited to where the arc can be.
+// ends may be lost to the tracing being limited to where the arc can be. Judged by angles from
+// atan2, counter-clockwise on the screen, for every pixel more than one pixel's angle from either
+// end. atan2's rounding cannot settle the pixels at the ends; of those, a second arc of each circle
+// checks the ones whose centres lie exactly on its rays, which the arc includes, and the
+// counter-clockwise test above bounds the rest.
 TEST(CanvasArc, IsTheOutlineWithinTheSweepExactly) {
-    __extension__ typedef __int128 Wide;
     std::mt19937 random(17);
     const int w = 160, h = 120;
+    long judged = 0, drawn = 0, endsOnRays = 0;
     for (int i = 0; i < 400; ++i) {
         const int reach = i % 4 == 0 ? 60 : i % 4 == 1 ? 400 : i % 4 == 2 ? 3000 : 2000000;
         auto coord = [&](int centre) { return centre + int(random() % (2u * reach + 1)) - reach; };
         const int cx = coord(w / 2), cy = coord(h / 2), r = int(random() % (reach + 1u));
         const int x1 = cx - r, y1 = cy - r, x2 = cx + r, y2 = cy + r;
-        const int x3 = coord(w / 2), y3 = coord(h / 2), x4 = coord(w / 2), y4 = coord(h / 2);
-        SCOPED_TRACE(::testing::Message() << x1 << " " << y1 << " " << x2 << " " << y2 << " rays " << x3 << ","
-                                          << y3 << " " << x4 << "," << y4);
-        Scene s(w, h);
-        s.canvas.Arc(x1, y1, x2, y2, x3, y3, x4, y4);
-        const PixelSet arc = s.target.Lit();
-        // Directions in doubled coordinates, y pointing up; a ray through the centre points right.
-        const long long sx = 2LL * cx - 1, sy = 2LL * cy - 1;
-        auto dir = [&](long long x, long long y, Wide (&d)[2]) {
-            d[0] = 2 * x - sx, d[1] = sy - 2 * y;
-            if (d[0] == 0 && d[1] == 0) d[0] = 1;
+        const PixelSet outline = EllipsePixels(w, h, x1, y1, x2, y2);
+        // Angles with y pointing up, so that counter-clockwise on the screen is the growing angle;
+        // the centre is a pixel corner, (cx - 1/2, cy - 1/2).
+        const double ox = cx - 0.5, oy = cy - 0.5;
+        auto angle = [&](double x, double y) { return std::atan2(oy - y, x - ox); };
+        auto turned = [](double from, double to) { // counter-clockwise from `from` to `to`, in [0, 2 pi)
+            const double d = std::fmod(to - from, 2 * M_PI);
+            return d < 0 ? d + 2 * M_PI : d;
         };
-        Wide a[2], b[2];
-        dir(x3, y3, a);
-        dir(x4, y4, b);
-        const Wide turn = a[0] * b[1] - a[1] * b[0];
-        const bool whole = turn == 0 && a[0] * b[0] + a[1] * b[1] > 0;
-        PixelSet want;
-        for (const Pixel& p : EllipsePixels(w, h, x1, y1, x2, y2)) {
-            Wide d[2];
-            d[0] = 2LL * p.first - sx, d[1] = sy - 2LL * p.second;
-            const bool afterStart = a[0] * d[1] - a[1] * d[0] >= 0, beforeEnd = d[0] * b[1] - d[1] * b[0] >= 0;
-            const bool in = whole || (d[0] == 0 && d[1] == 0) ||
-                            (turn > 0 ? afterStart && beforeEnd : afterStart || beforeEnd);
-            if (in) want.insert(p);
-        }
-        ASSERT_EQ(arc, want);
+
+        auto check = [&](int x3, int y3, int x4, int y4) {
+            SCOPED_TRACE(::testing::Message() << x1 << " " << y1 << " " << x2 << " " << y2 << " rays " << x3 << ","
+                                              << y3 << " " << x4 << "," << y4);
+            Scene s(w, h);
+            s.canvas.Arc(x1, y1, x2, y2, x3, y3, x4, y4);
+            const PixelSet arc = s.target.Lit();
+            for (const Pixel& p : arc) ASSERT_TRUE(Contains(outline, p.first, p.second)) << "off the outline";
+            const double start = angle(x3, y3), sweep = turned(start, angle(x4, y4));
+            // Rays so close in direction that angles cannot tell the whole outline (the same
+            // direction) from a sliver; the counter-clockwise test above draws rays of the same
+            // direction.
+            if (sweep < 1e-12) return;
+            for (const Pixel& p : outline) {
+                const double pixelAngle = 1.0 / std::hypot(p.first - ox, p.second - oy);
+                const double fromStart = turned(start, angle(p.first, p.second));
+                const double nearEnd = std::min({fromStart, 2 * M_PI - fromStart, std::fabs(fromStart - sweep),
+                                                 2 * M_PI - std::fabs(fromStart - sweep)});
+                if (nearEnd <= pixelAngle) continue;
+                const bool inside = fromStart < sweep;
+                ASSERT_EQ(Contains(arc, p.first, p.second), inside)
+                    << "pixel " << p.first << "," << p.second << " at " << fromStart << " rad from the start of a "
+                    << sweep << " rad sweep";
+                ++judged;
+                drawn += inside;
+            }
+        };
+        // Rays anywhere.
+        check(coord(w / 2), coord(h / 2), coord(w / 2), coord(h / 2));
+        if (outline.empty()) continue;
+
+        // Rays through the centres of two outline pixels, from points up to three times as far
+        // out along them: both pixels are drawn.
+        auto pick = [&] {
+            auto it = outline.begin();
+            std::advance(it, random() % outline.size());
+            return *it;
+        };
+        auto onRay = [&](const Pixel& p) { // (p - centre) * 2k + p, a whole point
+            const int k = int(random() % 4);
+            return Pixel{p.first + k * (2 * p.first - (2 * cx - 1)), p.second + k * (2 * p.second - (2 * cy - 1))};
+        };
+        const Pixel from = pick(), to = pick(), a = onRay(from), b = onRay(to);
+        check(a.first, a.second, b.first, b.second);
+        Scene s(w, h);
+        s.canvas.Arc(x1, y1, x2, y2, a.first, a.second, b.first, b.second);
+        const PixelSet arc = s.target.Lit();
+        EXPECT_TRUE(Contains(arc, from.first, from.second)) << "the pixel on the start ray";
+        EXPECT_TRUE(Contains(arc, to.first, to.second)) << "the pixel on the end ray";
+        ++endsOnRays;
     }
+    // Most of the 400 circles show on the target, drawn and not.
+    EXPECT_GT(judged, 10000);
+    EXPECT_GT(drawn, judged / 4);
+    EXPECT_LT(drawn, judged * 3 / 4);
+    EXPECT_GT(endsOnRays, 100);
 }
 
 TEST(CanvasArc, HalfCircleIncludesItsEndsAndLowestPoint) {
