@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CallLog.h"
+#include "Replay.h"
+#include "Script.h"
 #include "geometry/Projection.h"
 #include "geometry/Vector.h"
 #include "platform/Graphics.h"
@@ -35,6 +37,20 @@ public:
         OnCall = [this](const CanvasCall& call) { calls.push_back(TraceLine(call)); };
     }
 };
+
+// What a replay printed, its status and its error line (empty when there was none).
+struct ReplayOutput {
+    int status = 0;
+    std::string printed;
+    std::string error;
+};
+
+// Runs the replay tool's runner with the output in memory, the program's start values put back
+// first: on a source, on a script read whole, or on a script's text read as the tool reads its
+// standard input.
+ReplayOutput RunReplayInMemory(TCommandSource& source, const ReplayOptions& options = ReplayOptions());
+ReplayOutput RunReplayInMemory(const Script& script, const ReplayOptions& options = ReplayOptions());
+ReplayOutput RunReplayInMemory(const std::string& text, const ReplayOptions& options = ReplayOptions());
 
 // Sets up the view for a screen of the given size at the given zoom, as the form's constructor does.
 void setView(int width, int height, int zoom);

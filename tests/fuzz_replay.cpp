@@ -16,7 +16,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <unistd.h>
 
 #include "Replay.h"
@@ -110,22 +109,6 @@ std::string readAll(TScriptReader& reader, std::string& error) {
     return out;
 }
 
-// Runs a replay into memory; returns what it printed.
-template <typename Source>
-std::string run(Source& source, const ReplayOptions& options, int& status, std::string* error) {
-    resetProgramStartValues();
-    char* buffer = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&buffer, &length);
-    if (!out) fail("open_memstream", "");
-    if constexpr (std::is_same_v<Source, Script>) status = RunReplay(source, options, out);
-    else status = RunReplay(source, options, out, *error);
-    std::fclose(out);
-    const std::string output(buffer, length);
-    std::free(buffer);
-    return output;
-}
-
 // Checks the "axes I J X Y Z" lines of the replay's output.
 void checkAxes(const std::string& out) {
     int lines = 0;
@@ -185,9 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.pngPath = pngPath();
     std::remove(pngPath().c_str());
     ClampedScript streamed(text);
-    int status = 0;
-    std::string runError;
-    const std::string output = run(streamed, options, status, &runError);
+    const ReplayOutput run = RunReplayInMemory(streamed, options);
+    const int status = run.status;
+    const std::string& runError = run.error;
+    const std::string& output = run.printed;
     const bool pngWritten = access(pngPath().c_str(), F_OK) == 0;
     std::remove(pngPath().c_str());
 
@@ -196,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pngWritten) fail("PNG written for a bad script", error);
         ReplayOptions traceOnly;
         traceOnly.trace = options.trace;
-        int prefixStatus = 0;
-        if (run(script, traceOnly, prefixStatus, nullptr) != output || prefixStatus != 0)
+        const ReplayOutput prefix = RunReplayInMemory(script, traceOnly);
+        if (prefix.printed != output || prefix.status != 0)
             fail("a bad script ran other than the lines before its bad one", error);
         return 0;
     }
@@ -207,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(spinAngle)) fail("turn not finite", std::to_string(spinAngle));
     checkAxes(output);
     if (options.trace) {
-        int wholeStatus = 0;
-        if (run(script, options, wholeStatus, nullptr) != output || wholeStatus != 0)
+        const ReplayOutput whole = RunReplayInMemory(script, options);
+        if (whole.printed != output || whole.status != 0)
             fail("the script read as it runs gives other output than read whole", "");
     }
     return 0;

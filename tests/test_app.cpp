@@ -23,21 +23,11 @@
 
 namespace {
 
-// Runs a script through the replay runner and returns what it printed.
-std::string replay(const std::string& text, ReplayOptions options = ReplayOptions(), int* status = nullptr) {
-    resetProgramStartValues();
-    Script script;
-    std::string error;
-    EXPECT_TRUE(ParseScript(text, script, error)) << error;
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    const int rc = RunReplay(script, options, out);
-    std::fclose(out);
-    std::string result(buffer, size);
-    std::free(buffer);
-    if (status) *status = rc;
-    return result;
+// Runs a script through the replay runner, which must take it to its end; what it printed.
+std::string replay(const std::string& text, const ReplayOptions& options = ReplayOptions()) {
+    const ReplayOutput run = RunReplayInMemory(text, options);
+    EXPECT_EQ(run.status, 0) << run.error;
+    return run.printed;
 }
 
 bool isIdentity(const Matrix4& m) {

@@ -14,7 +14,6 @@
 #include "circles/Drawing.h"
 #include "circles/Families.h"
 #include "geometry/ViewMetrics.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Png.h"
 
 #ifndef QV_GOLDEN_DIR
@@ -32,10 +31,12 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+std::string scriptText(const std::string& name) { return readFile(std::string(QV_GOLDEN_DIR) + "/" + name + ".script"); }
+
 Script loadScript(const std::string& name) {
     Script script;
     std::string error;
-    EXPECT_TRUE(ParseScript(readFile(std::string(QV_GOLDEN_DIR) + "/" + name + ".script"), script, error)) << error;
+    EXPECT_TRUE(ParseScript(scriptText(name), script, error)) << error;
     return script;
 }
 
@@ -43,13 +44,11 @@ class Golden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Golden, FrameMatchesPixelForPixel) {
     const std::string name = GetParam();
-    resetProgramStartValues();
     const std::string actualPath = ::testing::TempDir() + "qv-" + name + ".png";
     ReplayOptions options;
     options.pngPath = actualPath;
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    ASSERT_EQ(RunReplay(loadScript(name), options, sink), 0);
-    std::fclose(sink);
+    const ReplayOutput run = RunReplayInMemory(scriptText(name), options);
+    ASSERT_EQ(run.status, 0) << run.error;
 
     TImage expected, actual;
     std::string error;
@@ -78,16 +77,10 @@ struct FinalState {
     std::vector<Circle> circles;
 };
 
-// Runs the script and, at its last frame, draws every visible circle alone onto its own bitmap.
-FinalState drawCirclesOfLastFrame(const Script& script) {
-    resetProgramStartValues();
-    THeadlessBackend backend(script.screenWidth, script.screenHeight);
-    for (const ScriptCommand& c : script.commands) {
-        if (c.kind == ScriptCommand::Move) backend.QueueMouseMove(int(c.a), int(c.b));
-        if (c.kind == ScriptCommand::Drag) backend.QueueMouseMove(int(c.a), int(c.b), TShiftState() << ssLeft);
-        if (c.kind == ScriptCommand::Key) backend.QueueKey(WORD(c.a));
-        if (c.kind == ScriptCommand::Tick) backend.QueueTick(c.a);
-    }
+// Runs the script as the replay tool does and, at its last frame, draws every visible circle alone
+// onto its own bitmap.
+FinalState drawCirclesOfLastFrame(const std::string& name) {
+    const Script script = loadScript(name);
     long lastFrame = 0;
     for (const ScriptCommand& c : script.commands)
         if (c.kind == ScriptCommand::Tick) lastFrame += c.a;
@@ -95,7 +88,8 @@ FinalState drawCirclesOfLastFrame(const Script& script) {
     FinalState state;
     state.width = script.screenWidth;
     state.height = script.screenHeight;
-    backend.AfterTick = [&](long frame) {
+    ReplayOptions options;
+    options.afterFrame = [&](long frame) {
         if (frame != lastFrame) return;
         TBitmap* programFrame = backBuffer;
         TBitmap single;
@@ -128,7 +122,8 @@ FinalState drawCirclesOfLastFrame(const Script& script) {
         }
         backBuffer = programFrame;
     };
-    RunProgram(backend, QuorvelantisMain);
+    const ReplayOutput run = RunReplayInMemory(scriptText(name), options);
+    EXPECT_EQ(run.status, 0) << run.error;
     return state;
 }
 
@@ -175,7 +170,7 @@ constexpr double kWholeTolerance = 5.0;
 
 TEST_P(Golden, CirclesLieOnTheirTrueImages) {
     const std::string name = GetParam();
-    const FinalState state = drawCirclesOfLastFrame(loadScript(name));
+    const FinalState state = drawCirclesOfLastFrame(name);
     ASSERT_FALSE(state.circles.empty());
     const int cx = state.width / 2, cy = state.height / 2;
     const double H = std::floor(std::hypot(cx, cy));

@@ -37,18 +37,6 @@ std::string readAll(TScriptReader& reader) {
     return out + "error: " + error;
 }
 
-std::string runToString(TCommandSource& source, const ReplayOptions& options, int& status, std::string& error) {
-    resetProgramStartValues();
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    status = RunReplay(source, options, out, error);
-    std::fclose(out);
-    const std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
-
 TEST(Script, ReadsCommandsCommentsAndDefaults) {
     Script script;
     std::string error;
@@ -204,21 +192,19 @@ TEST(Replay, ABadLineEndsTheRunThereWithNoAxesAndNoPng) {
         all.trace = all.axes = true;
         all.pngPath = png;
         TScriptReader bad(chunked(prefix + "move 1\ntick 5\n", 3));
-        int status = 0;
-        std::string error;
-        const std::string traced = runToString(bad, all, status, error);
-        EXPECT_EQ(status, 2) << prefix;
-        EXPECT_EQ(error, "line " + std::to_string(std::count(prefix.begin(), prefix.end(), '\n') + 1) +
-                             ": 'move' takes X and Y");
+        const ReplayOutput traced = RunReplayInMemory(bad, all);
+        EXPECT_EQ(traced.status, 2) << prefix;
+        EXPECT_EQ(traced.error, "line " + std::to_string(std::count(prefix.begin(), prefix.end(), '\n') + 1) +
+                                    ": 'move' takes X and Y");
         EXPECT_NE(access(png.c_str(), F_OK), 0) << "a PNG was written for a bad script: " << prefix;
 
         ReplayOptions trace;
         trace.trace = true;
         TScriptReader good(chunked(prefix, 1 << 16));
-        const std::string expected = runToString(good, trace, status, error);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(traced, expected) << prefix;
-        EXPECT_EQ(traced.empty(), prefix.empty());
+        const ReplayOutput expected = RunReplayInMemory(good, trace);
+        EXPECT_EQ(expected.status, 0);
+        EXPECT_EQ(traced.printed, expected.printed) << prefix;
+        EXPECT_EQ(traced.printed.empty(), prefix.empty());
     }
 }
 
@@ -286,19 +272,11 @@ TEST(Replay, AFailedWriteEndsTheRunWithItsCause) {
 }
 
 TEST(Replay, TraceListsEachFramesCallsAfterTheClear) {
-    resetProgramStartValues();
-    Script script;
-    std::string error;
-    ASSERT_TRUE(ParseScript("tick 2\nkey 27\ntick 3\n", script, error));
     ReplayOptions options;
     options.trace = true;
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    EXPECT_EQ(RunReplay(script, options, out), 0);
-    std::fclose(out);
-    const std::string trace(buffer, size);
-    std::free(buffer);
+    const ReplayOutput run = RunReplayInMemory("tick 2\nkey 27\ntick 3\n", options);
+    EXPECT_EQ(run.status, 0);
+    const std::string& trace = run.printed;
     EXPECT_EQ(trace.rfind("frame 1\npen 00FFFFFF\npolybezier 512 -256 512 98 512 670 512 1024\n", 0), 0u);
     EXPECT_NE(trace.find("ellipse 412 284 612 484\n"), std::string::npos);
     EXPECT_NE(trace.find("frame 2\npen 00FFFFFF\n"), std::string::npos);

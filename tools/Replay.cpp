@@ -132,29 +132,6 @@ int entryThenAxes() {
     return status;
 }
 
-// Gives the commands of a script read whole.
-class TScriptCommands : public TCommandSource {
-public:
-    explicit TScriptCommands(const Script& script) : script_(script) {}
-    bool Next(ScriptCommand& command, std::string&) override {
-        if (!screenGiven_) {
-            screenGiven_ = true;
-            command.kind = ScriptCommand::Screen;
-            command.a = script_.screenWidth;
-            command.b = script_.screenHeight;
-            return true;
-        }
-        if (next_ == script_.commands.size()) return false;
-        command = script_.commands[next_++];
-        return true;
-    }
-
-private:
-    const Script& script_;
-    bool screenGiven_ = false;
-    size_t next_ = 0;
-};
-
 } // namespace
 
 int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* out, std::string& error) {
@@ -179,6 +156,7 @@ int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* o
             if (backBuffer) backBuffer->Canvas->SetObserver(&tracer);
         };
     }
+    if (options.afterFrame) backend.AfterTick = options.afterFrame;
     std::vector<AxisLine> axes;
     axesKept = options.axes ? &axes : nullptr;
     int status = RunProgram(backend, entryThenAxes);

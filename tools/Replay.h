@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Script.h"
@@ -10,6 +11,9 @@ struct ReplayOptions {
     bool trace = false;     // every frame's canvas calls after the clear
     bool axes = false;      // every axis in use after the script
     std::string pngPath;    // the last composed frame, when not empty
+    // Called after each frame was drawn and presented, while the program runs: for tests that look
+    // at the program's state at a given frame of a script.
+    std::function<void(long frame)> afterFrame;
 };
 
 // Takes each command from the source only when the program has used up the one before, so that a

@@ -197,3 +197,16 @@ std::string QuoteWord(const std::string& word) {
     if (word.size() > shownBytes) out += "...";
     return out;
 }
+
+bool TScriptCommands::Next(ScriptCommand& command, std::string&) {
+    if (!screenGiven_) {
+        screenGiven_ = true;
+        command.kind = ScriptCommand::Screen;
+        command.a = script_.screenWidth;
+        command.b = script_.screenHeight;
+        return true;
+    }
+    if (next_ == script_.commands.size()) return false;
+    command = script_.commands[next_++];
+    return true;
+}

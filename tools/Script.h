@@ -66,6 +66,18 @@ struct Script {
     std::vector<ScriptCommand> commands; // never a Screen: that is in screenWidth and screenHeight
 };
 
+// Gives the commands of a script read whole, its screen size first.
+class TScriptCommands : public TCommandSource {
+public:
+    explicit TScriptCommands(const Script& script) : script_(script) {}
+    bool Next(ScriptCommand& command, std::string& error) override;
+
+private:
+    const Script& script_;
+    bool screenGiven_ = false;
+    std::size_t next_ = 0;
+};
+
 // Reads a whole script held in memory, with the same reader. On the first line that cannot be read
 // returns false and sets error to "line N: why".
 bool ParseScript(const std::string& text, Script& script, std::string& error);
