@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
+#include "RandomInput.h"
 #include "app/Unit1.h"
 #include "platform/HeadlessBackend.h"
 
@@ -53,32 +53,25 @@ int main(int argc, char** argv) {
     const unsigned seed = argc == 3 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
 
     THeadlessBackend backend(width, height);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> x(-width / 2, width + width / 2), y(-height / 2, height + height / 2);
-    std::uniform_int_distribution<int> row(0, height - 1), what(0, 99), family(0, 4);
-
-    // Input is queued a frame at a time so that the queue itself stays small.
-    auto queueFrame = [&] {
-        const int w = what(random);
-        if (w < 10) {
-            backend.QueueMouseMove(x(random), y(random));
-        } else if (w < 12) {
-            backend.QueueMouseMove(x(random), row(random), TShiftState() << ssLeft);
-        } else if (w < 13) {
-            backend.QueueKey(static_cast<WORD>(49 + family(random)));
-        }
-        backend.QueueTick();
-    };
+    // Input is queued a frame at a time so that the queue itself stays small: in about one frame of
+    // eight the pointer moves, now and then it drags or a family is toggled.
+    TRandomInput::Mix mix;
+    mix.moves = 10;
+    mix.drags = 2;
+    mix.keys = 1;
+    mix.ticks = 87;
+    mix.mostTicks = 1;
+    TRandomInput input(seed, width, height, mix);
 
     long settled = -1, last = -1;
     const auto start = std::chrono::steady_clock::now();
     backend.AfterTick = [&](long frame) {
         if (frame == settleFrames) settled = residentKb();
         if (frame == frames) last = residentKb();
-        if (frame < frames) queueFrame();
+        if (frame < frames) input.QueueFrame(backend);
     };
     backend.QueueMouseMove(width / 2 + 150, height / 2 - 90);
-    queueFrame();
+    input.QueueFrame(backend);
     const int status = RunProgram(backend, QuorvelantisMain);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

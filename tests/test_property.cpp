@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
+#include "RandomInput.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
@@ -41,27 +41,12 @@ TEST(Property, RandomInputKeepsEveryQuantityInRange) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         resetProgramStartValues();
         THeadlessBackend backend(w, h);
-        std::mt19937 random(1234 + w);
-        std::uniform_int_distribution<int> x(-4 * w, 5 * w), y(-4 * h, 5 * h), what(0, 9), ticks(1, 5);
-        std::uniform_int_distribution<int> button(0, 3);
-        for (int step = 0; step < 4000; ++step) {
-            switch (what(random)) {
-            case 0:
-            case 1:
-            case 2:
-                backend.QueueMouseMove(x(random), y(random), button(random) == 0 ? TShiftState() << ssRight : TShiftState());
-                break;
-            case 3:
-            case 4:
-                backend.QueueMouseMove(x(random), y(random), TShiftState() << ssLeft);
-                break;
-            case 5:
-                backend.QueueKey(static_cast<WORD>(49 + random() % 5));
-                break;
-            default:
-                backend.QueueTick(ticks(random));
-            }
-        }
+        // Pointers up to four screens past every edge.
+        TRandomInput::Mix mix;
+        mix.beyond = 4;
+        mix.mostTicks = 5;
+        TRandomInput input(1234 + w, w, h, mix);
+        for (int step = 0; step < 4000; ++step) input.QueueNext(backend);
         // Every key code but Esc, which would end the run.
         for (int code = 0; code <= 65535; ++code)
             if (code != 27) backend.QueueKey(static_cast<WORD>(code));

@@ -14,6 +14,7 @@
 
 #include "Replay.h"
 #include "Script.h"
+#include "RandomInput.h"
 #include "TestSupport.h"
 
 namespace {
@@ -90,6 +91,35 @@ TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
         std::string error;
         EXPECT_FALSE(ParseScript(c.text, script, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Random steps written as script lines read back as the same commands, and a seed gives the same
+// steps every time.
+TEST(Script, RandomStepsAreScriptLinesThatReadBackTheSame) {
+    for (const unsigned seed : {1u, 2u}) {
+        TRandomInput input(seed, 97, 61), again(seed, 97, 61);
+        std::vector<ScriptCommand> steps;
+        std::string text = "screen 97 61\n";
+        for (int i = 0; i < 2000; ++i) {
+            steps.push_back(input.Next());
+            text += ScriptLine(steps.back()) + "\n";
+            ASSERT_EQ(again.NextLine(), ScriptLine(steps.back()));
+        }
+        Script script;
+        std::string error;
+        ASSERT_TRUE(ParseScript(text, script, error)) << error;
+        EXPECT_EQ(script.screenWidth, 97);
+        ASSERT_EQ(script.commands.size(), steps.size());
+        int kinds[5] = {};
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const ScriptCommand& c = script.commands[i];
+            EXPECT_EQ(ScriptLine(c), ScriptLine(steps[i]));
+            EXPECT_EQ(c.kind, steps[i].kind);
+            ++kinds[c.kind];
+        }
+        // Moves, drags, keys and ticks all come.
+        for (int kind = ScriptCommand::Move; kind <= ScriptCommand::Tick; ++kind) EXPECT_GT(kinds[kind], 100) << kind;
     }
 }
 

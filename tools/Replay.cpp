@@ -50,24 +50,9 @@ public:
         : THeadlessBackend(width, height), source_(source), output_(output) {}
 
     void Queue(const ScriptCommand& c) {
-        switch (c.kind) {
-        case ScriptCommand::Screen:
-            // Only the first command may size the screen, and that one was taken before the run.
-            stop("a screen size came after the first command");
-            return;
-        case ScriptCommand::Move:
-            QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
-            break;
-        case ScriptCommand::Drag:
-            QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b), TShiftState() << ssLeft);
-            break;
-        case ScriptCommand::Key:
-            QueueKey(static_cast<WORD>(c.a));
-            break;
-        case ScriptCommand::Tick:
-            QueueTick(c.a);
-            break;
-        }
+        // Only the first command may size the screen, and that one was taken before the run.
+        if (c.kind == ScriptCommand::Screen) return stop("a screen size came after the first command");
+        QueueScriptCommand(*this, c);
         pending_ += c.kind == ScriptCommand::Tick ? c.a : 1;
     }
 
@@ -109,6 +94,29 @@ private:
     bool more_ = true;
     std::string error_;
 };
+
+} // namespace
+
+void QueueScriptCommand(THeadlessBackend& backend, const ScriptCommand& c) {
+    switch (c.kind) {
+    case ScriptCommand::Screen:
+        break;
+    case ScriptCommand::Move:
+        backend.QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
+        break;
+    case ScriptCommand::Drag:
+        backend.QueueMouseMove(static_cast<int>(c.a), static_cast<int>(c.b), TShiftState() << ssLeft);
+        break;
+    case ScriptCommand::Key:
+        backend.QueueKey(static_cast<WORD>(c.a));
+        break;
+    case ScriptCommand::Tick:
+        backend.QueueTick(c.a);
+        break;
+    }
+}
+
+namespace {
 
 unsigned bits(float f) {
     unsigned u;

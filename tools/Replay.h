@@ -16,6 +16,12 @@ struct ReplayOptions {
     std::function<void(long frame)> afterFrame;
 };
 
+class THeadlessBackend;
+
+// Queues a command on the backend as the event it stands for (a Tick as its count of ticks); a
+// Screen, which only sizes the backend before the run, queues nothing.
+void QueueScriptCommand(THeadlessBackend& backend, const ScriptCommand& command);
+
 // Takes each command from the source only when the program has used up the one before, so that a
 // script of any length runs in fixed memory. The trace goes to out as the frames are drawn; the
 // axes and the PNG, which describe the end of the script, only once all of it was read.

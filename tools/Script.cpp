@@ -210,3 +210,19 @@ bool TScriptCommands::Next(ScriptCommand& command, std::string&) {
     command = script_.commands[next_++];
     return true;
 }
+
+std::string ScriptLine(const ScriptCommand& c) {
+    switch (c.kind) {
+    case ScriptCommand::Screen:
+        return "screen " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case ScriptCommand::Move:
+        return "move " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case ScriptCommand::Drag:
+        return "drag " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case ScriptCommand::Key:
+        return "key " + std::to_string(c.a);
+    case ScriptCommand::Tick:
+        break;
+    }
+    return "tick " + std::to_string(c.a);
+}

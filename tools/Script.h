@@ -82,6 +82,10 @@ private:
 // returns false and sets error to "line N: why".
 bool ParseScript(const std::string& text, Script& script, std::string& error);
 
+// The command as a line of the script, without its '\n': "move X Y", "drag X Y", "key CODE",
+// "tick N" or "screen W H".
+std::string ScriptLine(const ScriptCommand& command);
+
 // A word of the script as a message may quote it: at most 32 bytes of it, then "..." when there
 // was more, with every byte that is not printable ASCII (NUL included) and '\' written as \xNN, so
 // that no message can carry a terminal's control sequence or be cut short.
