@@ -28,36 +28,8 @@ expect "the frames before the bad line differ from the script cut there" cmp -s 
 expect "the frames before the bad line are missing" grep -q '^frame 3$' "$tmp/out"
 expect "a PNG was written for a bad script" test ! -e "$tmp/bad.png"
 
-# Every kind of malformed line, the same way. Each case is a script (a printf format) and, after the
-# '|', the number of its bad line.
-bad_scripts=(
-    'jump 1 2\n|1' 'tick\n\nMOVE 1 2\n|3' 'tick\nbogus|2'                      # unknown command
-    'tick\nmove 1\n|2' 'drag\n|1' 'key\n|1' 'screen 800\n|1'                   # missing fields
-    'move 1 2 3\n|1' 'key 27 1\n|1' 'tick 1 2\n|1' 'screen 64 48 1\n|1'        # extra fields
-    'move x 2\n|1' 'drag 1 2.5\n|1' 'key esc\n|1' 'tick 1e3\n|1'               # not numbers
-    'screen 0x40 48\n|1' 'tick\r\ntick 12abc\r\n|2' 'move - 1\n|1'
-    'move 2147483648 0\n|1' 'drag 0 -2147483649\n|1' 'tick 2147483648\n|1'      # beyond int
-    'key 99999999999999999999\n|1' 'screen 2147483648 600\n|1'
-    '# c\ntick\nscreen 64 48\n|3' 'screen 64 48\nscreen 64 48\n|2'             # screen too late
-    'screen 0 48\n|1' 'screen 64 0\n|1' 'screen -64 48\n|1' 'screen 64 -1\n|1'   # no area
-    'screen 64 48\ntick\nkey 27\ntick\njump\n|5'                               # after Esc ended it
-    "tick\n%04100d\n|2" "tick\n# %04100d\n|2"                                  # over 4096 bytes
-)
-for case in "${bad_scripts[@]}"; do
-    script=${case%|*}
-    line=${case##*|}
-    # The lines before the bad one, as a script of their own.
-    # shellcheck disable=SC2059 # the script is the format
-    printf "$script" 0 | head -n $((line - 1)) | "$replay" --trace > "$tmp/prefix"
-    # shellcheck disable=SC2059
-    printf "$script" 0 | "$replay" --trace --axes > "$tmp/out" 2> "$tmp/err"
-    status=$?
-    expect "'$script': status $status, not 2" test "$status" -eq 2
-    expect "'$script': not one error line: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
-    expect "'$script': error does not name line $line: $(cat "$tmp/err")" \
-        grep -q "^quorvelantis-replay: line $line: " "$tmp/err"
-    expect "'$script': output is not that of the lines before the bad one" cmp -s "$tmp/prefix" "$tmp/out"
-done
+# Every other kind of malformed line is in the table of test_replay.cpp, run through the same
+# reader and runner; the one above proves that the command passes their verdict on.
 
 # A script that cannot be read, or an output that cannot be written, is never a success: one line
 # with the cause, status 2 for the script and 3 for the output. Each case is a status, the message

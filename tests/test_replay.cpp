@@ -59,38 +59,86 @@ TEST(Script, ReadsCommandsCommentsAndDefaults) {
     EXPECT_EQ(script.screenHeight, 768);
 }
 
+// Every kind of malformed line: read whole, the script is refused with the line's number and why;
+// run as the tool runs it (read as it goes), it stops there with status 2 and the same line, having
+// traced exactly the frames of the lines before it.
 TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
     struct Case {
         std::string text;
         const char* error;
     };
+    const std::string tooLong = std::string(maxScriptLineBytes + 1, ' ');
     const Case cases[] = {
+        // Unknown commands; the words are case-sensitive.
         {"jump 1 2\n", "line 1: unknown command 'jump'"},
+        {"tick\n\nMOVE 1 2\n", "line 3: unknown command 'MOVE'"},
+        {"tick\nbogus", "line 2: unknown command 'bogus'"},
+        // Missing and extra fields.
         {"tick\nmove 1\n", "line 2: 'move' takes X and Y"},
+        {"drag\n", "line 1: 'drag' takes X and Y"},
         {"move 1 2 3\n", "line 1: 'move' takes X and Y"},
+        {"key\n", "line 1: 'key' takes one key code"},
+        {"key 27 1\n", "line 1: 'key' takes one key code"},
+        {"tick 1 2\n", "line 1: 'tick' takes at most one count"},
+        {"screen 800\n", "line 1: 'screen' takes a width and a height"},
+        {"screen 64 48 1\n", "line 1: 'screen' takes a width and a height"},
+        // Not whole decimal numbers.
         {"drag x 2\n", "line 1: 'drag' needs two whole numbers within the int range"},
         {"move 1.5 2\n", "line 1: 'move' needs two whole numbers within the int range"},
+        {"drag 1 2.5\n", "line 1: 'drag' needs two whole numbers within the int range"},
+        {"move - 1\n", "line 1: 'move' needs two whole numbers within the int range"},
+        {"key esc\n", "line 1: 'key' needs a key code from 0 to 65535"},
+        {"tick 12abc\n", "line 1: 'tick' needs a count from 0 to 2147483647"},
+        {"tick 1e3\n", "line 1: 'tick' needs a count from 0 to 2147483647"},
+        {"screen 0x40 48\n", "line 1: 'screen' needs two positive whole numbers"},
+        // A CRLF line is read as its words; the '\r' shows nowhere in the message.
+        {"tick\r\ntick 12abc\r\n", "line 2: 'tick' needs a count from 0 to 2147483647"},
+        // Out of range.
         {"move 2147483648 0\n", "line 1: 'move' needs two whole numbers within the int range"},
         {"move -2147483649 0\n", "line 1: 'move' needs two whole numbers within the int range"},
-        {"key\n", "line 1: 'key' takes one key code"},
+        {"drag 0 -2147483649\n", "line 1: 'drag' needs two whole numbers within the int range"},
         {"key 65536\n", "line 1: 'key' needs a key code from 0 to 65535"},
         {"key -1\n", "line 1: 'key' needs a key code from 0 to 65535"},
-        {"tick 1 2\n", "line 1: 'tick' takes at most one count"},
+        {"key 99999999999999999999\n", "line 1: 'key' needs a key code from 0 to 65535"},
         {"tick -3\n", "line 1: 'tick' needs a count from 0 to 2147483647"},
-        {"tick 12abc\n", "line 1: 'tick' needs a count from 0 to 2147483647"},
+        {"tick 2147483648\n", "line 1: 'tick' needs a count from 0 to 2147483647"},
+        // Screens: first or not at all, with an area, within the limit.
         {"\n# c\ntick\nscreen 800 600\n", "line 4: 'screen' must come before any other command"},
-        {"screen 0 600\n", "line 1: 'screen' needs two positive whole numbers"},
-        {"screen 800 -600\n", "line 1: 'screen' needs two positive whole numbers"},
-        {"screen 800\n", "line 1: 'screen' takes a width and a height"},
-        {"screen 100000 100\n", "line 1: 'screen' is limited to 16384 x 16384"},
         {"screen 800 600\nscreen 800 600\n", "line 2: 'screen' must come before any other command"},
-        {"tick\n\n# c\n" + std::string(maxScriptLineBytes + 1, ' ') + "\n", "line 4: longer than 4096 bytes"},
+        {"screen 0 600\n", "line 1: 'screen' needs two positive whole numbers"},
+        {"screen 64 0\n", "line 1: 'screen' needs two positive whole numbers"},
+        {"screen -64 48\n", "line 1: 'screen' needs two positive whole numbers"},
+        {"screen 800 -600\n", "line 1: 'screen' needs two positive whole numbers"},
+        {"screen 2147483648 600\n", "line 1: 'screen' needs two positive whole numbers"},
+        {"screen 100000 100\n", "line 1: 'screen' is limited to 16384 x 16384"},
+        // Over 4096 bytes, a comment too.
+        {"tick\n\n# c\n" + tooLong + "\n", "line 4: longer than 4096 bytes"},
+        {"tick\n# " + tooLong + "\n", "line 2: longer than 4096 bytes"},
     };
+    ReplayOptions trace;
+    trace.trace = true;
     for (const Case& c : cases) {
+        SCOPED_TRACE(QuoteWord(c.text));
         Script script;
         std::string error;
-        EXPECT_FALSE(ParseScript(c.text, script, error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_FALSE(ParseScript(c.text, script, error));
+        EXPECT_EQ(error, c.error);
+
+        // The lines before the bad one: as many as the error's line number less one.
+        const long badLine = std::stol(std::string(c.error).substr(5));
+        std::size_t end = 0;
+        for (long line = 1; line < badLine; ++line) end = c.text.find('\n', end) + 1;
+        TScriptReader before(chunked(c.text.substr(0, end), 1 << 16));
+        const ReplayOutput expected = RunReplayInMemory(before, trace);
+        ASSERT_EQ(expected.status, 0) << expected.error;
+
+        ReplayOptions all = trace;
+        all.axes = true;
+        TScriptReader bad(chunked(c.text, 3));
+        const ReplayOutput run = RunReplayInMemory(bad, all);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.error, c.error);
+        EXPECT_EQ(run.printed, expected.printed);
     }
 }
 
