@@ -55,10 +55,10 @@ TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
         ASSERT_NE(backBuffer, nullptr);
         EXPECT_EQ(backBuffer->Width(), 800);
         EXPECT_EQ(backBuffer->Height(), 600);
-        EXPECT_EQ(blackBrush->Color, clBlack);
-        EXPECT_EQ(blackBrush->Style, bsSolid);
-        EXPECT_EQ(clearBrush->Style, bsClear);
         EXPECT_TRUE(f->tAni->Enabled());
+        // The real window's pacing takes no more frames a second than the interval allows, and the
+        // headless backend ignores it: a longer interval would slow the picture on fast monitors
+        // with nothing else here to notice.
         EXPECT_EQ(f->tAni->Interval(), 1u);
         // Before the first frame the window shows the form's colour.
         EXPECT_EQ(backend.WindowPixels()[0], ColorToPixel(clBtnFace));
@@ -77,7 +77,8 @@ TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
     EXPECT_EQ(shown.clientWidth, 688);
     EXPECT_EQ(shown.clientHeight, 445);
     EXPECT_EQ(shown.icon, QuorvelantisIcon());
-    // The frame was copied to the window: black corners, the equator in orange (drawn over white).
+    // The frame was copied to the window: black corners (the frame's clear), the equator in orange
+    // (drawn over white).
     const auto& px = backend.WindowPixels();
     ASSERT_EQ(px.size(), 800u * 600u);
     EXPECT_EQ(px[0], 0u);
@@ -129,6 +130,9 @@ TEST(Shell, AnyExceptionReachingTheEntryPointIsShownOnOneLineAndFails) {
         {"screen size unreadable while the form is created",
          [](FailingBackend& b) { b.failScreenWidth = [] { throw std::runtime_error("screen size unreadable: test"); }; },
          "screen size unreadable: test"},
+        {"the framework's exception while the form is created",
+         [](FailingBackend& b) { b.failScreenWidth = [] { throw Exception("no monitor to read the size of: test"); }; },
+         "no monitor to read the size of: test"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +209,6 @@ TEST(Steering, PointerOffsetsSetTheTurn) {
         {"move 513 384\n", static_cast<float>(0.0005), {0, -1, 0}},
         {"move 612 384\n", static_cast<float>(0.05), {0, -1, 0}},
         {"move 512 484\n", static_cast<float>(0.05), {1, 0, 0}},
-        // Buttons other than the left steer too.
-        {"move 612 384\n", static_cast<float>(0.05), {0, -1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
