@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Replay.h"
+#include "ScriptRunner.h"
 
 namespace {
 

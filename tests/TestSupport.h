@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CallLog.h"
-#include "Replay.h"
+#include "ScriptRunner.h"
 #include "Script.h"
 #include "geometry/Projection.h"
 #include "geometry/Vector.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "Replay.h"
+#include "ScriptRunner.h"
 #include "Script.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"

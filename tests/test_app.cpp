@@ -12,7 +12,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "Replay.h"
+#include "ScriptRunner.h"
 #include "Script.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"

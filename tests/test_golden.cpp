@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Replay.h"
+#include "ScriptRunner.h"
 #include "Script.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"

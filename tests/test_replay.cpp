@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Replay.h"
+#include "ScriptRunner.h"
 #include "Script.h"
 #include "RandomInput.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "Replay.h"
+#include "ScriptRunner.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "Replay.h"
+#include "ScriptRunner.h"
 #include "Script.h"
 
 namespace {
