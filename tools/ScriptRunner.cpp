@@ -190,11 +190,3 @@ int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* o
     }
     return status;
 }
-
-int RunReplay(const Script& script, const ReplayOptions& options, std::FILE* out) {
-    TScriptCommands commands(script);
-    std::string error;
-    const int status = RunReplay(commands, options, out, error);
-    if (!error.empty()) std::fprintf(stderr, "quorvelantis-replay: %s\n", error.c_str());
-    return status;
-}

@@ -29,7 +29,5 @@ void QueueScriptCommand(THeadlessBackend& backend, const ScriptCommand& command)
 //   2 when the source stops with an error: the program is closed there, the trace holds the frames
 //     of the commands before it, and there are no axes and no PNG;
 //   3 when out or the PNG cannot be written: the run stops at the first failed write.
+// A script read whole runs from TScriptCommands.
 int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* out, std::string& error);
-
-// The same for a script read whole; a failure is printed on standard error as the tool prints it.
-int RunReplay(const Script& script, const ReplayOptions& options, std::FILE* out);
