@@ -4,38 +4,23 @@
 
 bool damageTracking = true;
 
-void TDamage::Reset(int width, int height, int shiftX, int shiftY, bool spans) {
+void TDamage::Reset(int width, int height, int shiftX, int shiftY) {
     shiftX_ = shiftX;
     shiftY_ = shiftY;
     cols_ = width > 0 ? (width + (1 << shiftX) - 1) >> shiftX : 0;
     rows_ = height > 0 ? (height + (1 << shiftY) - 1) >> shiftY : 0;
     flags_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0);
-    const std::size_t pixels = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
-    capacity_ = spans ? std::max<std::size_t>(pixels / 8, 4096) : 0;
-    // new T[n] of a plain struct leaves the memory untouched: pages arrive only as spans fill them.
-    spans_.reset(spans ? new TSpan[capacity_] : nullptr);
-    count_ = 0;
-    overflowed_ = false;
 }
 
-void TDamage::Clear() {
-    std::fill(flags_.begin(), flags_.end(), 0);
-    count_ = 0;
-    overflowed_ = false;
-}
+void TDamage::Clear() { std::fill(flags_.begin(), flags_.end(), 0); }
 
-void TDamage::MarkAll() {
-    std::fill(flags_.begin(), flags_.end(), 1);
-    overflowed_ = true;
-}
+void TDamage::MarkAll() { std::fill(flags_.begin(), flags_.end(), 1); }
 
 void TDamage::MarkRect(int x0, int y0, int x1, int y1) {
     for (int r = y0 >> shiftY_; r <= y1 >> shiftY_; ++r) {
         std::uint8_t* row = flags_.data() + static_cast<std::size_t>(r) * cols_;
         std::fill(row + (x0 >> shiftX_), row + (x1 >> shiftX_) + 1, 1);
     }
-    if (spans_)
-        for (int y = y0; y <= y1 && !overflowed_; ++y) Add(TSpan{y, x0, x1});
 }
 
 void TDamage::Merge(const TDamage& other) {
@@ -52,5 +37,4 @@ void TDamage::Merge(const TDamage& other) {
         std::memcpy(a + i, &x, 8);
     }
     for (; i < n; ++i) a[i] |= b[i];
-    if (spans_) overflowed_ = true;
 }

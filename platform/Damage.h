@@ -1,55 +1,39 @@
-// What a frame wrote, so that the next frame clears and copies only that.
-//
-// Two records:
-// - tiles, one flag each: what was drawn or changed since the last copy out (a bitmap's, into a
-//   window) or send (a window's, to the display). Copies go tile row by tile row, in address order,
-//   which the memory system serves far faster than the same pixels in the order they were drawn. A
-//   window on a remote display uses tiles of one pixel, so that what is sent hugs what changed.
-// - spans, exact to the pixel: what a bitmap's canvas drew since its last clear. The next clear
-//   writes those pixels alone: a frame lights a few tens of thousands of a screen's millions.
+// What a frame wrote, so that the next frame clears and copies only that: a flag per tile, by
+// default of 16 x 4 pixels (a tile's row is one 64-byte cache line). Frames touch a small part of a
+// large screen; tiles let a frame clear and copy only that part, in address order, which the memory
+// system serves far faster than the same pixels in the order they were drawn. A window on a remote
+// display uses tiles of one pixel, so that what is sent hugs what changed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-// Pixels x0..x1 (inclusive) of row y.
-struct TSpan {
-    std::int32_t y, x0, x1;
-};
-
-// Which pixels of a surface were marked: a flag per tile and, where asked for, the exact spans too.
-// The span list has room for an eighth of the surface's pixels as single-pixel spans, taken at
-// Reset and never grown; once it overflows only the tiles tell what was marked.
+// Which tiles of a surface were marked.
 class TDamage {
 public:
     static constexpr int kShiftX = 4, kShiftY = 2;
 
-    // Tiles of (1 << shiftX) x (1 << shiftY) pixels, and with `spans` the exact spans as well.
-    void Reset(int width, int height, int shiftX = kShiftX, int shiftY = kShiftY, bool spans = false);
-
+    // Tiles of (1 << shiftX) x (1 << shiftY) pixels.
+    void Reset(int width, int height, int shiftX = kShiftX, int shiftY = kShiftY);
     void Clear();
     void MarkAll();
-    void MarkPixel(int x, int y) {
-        flags_[static_cast<std::size_t>(y >> shiftY_) * cols_ + (x >> shiftX_)] = 1;
-        if (spans_) AddPixel(x, y);
-    }
+    void MarkPixel(int x, int y) { flags_[static_cast<std::size_t>(y >> shiftY_) * cols_ + (x >> shiftX_)] = 1; }
     // Pixels x0..x1 (inclusive) of row y, all inside the surface.
     void MarkSpan(int y, int x0, int x1) {
+        // Bounds first: a flag's store may alias any field, and the loop would read them again.
+        const int c0 = x0 >> shiftX_, c1 = x1 >> shiftX_;
         std::uint8_t* row = flags_.data() + static_cast<std::size_t>(y >> shiftY_) * cols_;
-        for (int c = x0 >> shiftX_; c <= x1 >> shiftX_; ++c) row[c] = 1;
-        if (spans_) Add(TSpan{y, x0, x1});
+        std::memset(row + c0, 1, static_cast<std::size_t>(c1 - c0 + 1));
     }
     // Pixels x0..x1 of rows y0..y1 (inclusive), all inside the surface.
     void MarkRect(int x0, int y0, int x1, int y1);
-    // Adds the tiles `other` (of the same size and tiles) marked; spans, where kept, stop telling.
     void Merge(const TDamage& other);
 
     // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of
-    // marked tiles in a tile row, with `also` (when given) counted as marked too: row by row and left
-    // to right, in address order, which is the fastest order to copy pixels in.
+    // marked tiles in a tile row, with `also` (when given) counted as marked too: row by row and
+    // left to right.
     template <class F>
     void ForEachRun(int width, int height, const TDamage* also, F f) const {
         for (int r = 0; r < rows_; ++r) {
@@ -70,49 +54,15 @@ public:
         }
     }
 
-    // The same for the exact spans, in the order marked (runs may overlap), where they are kept and
-    // complete; otherwise the tiles' runs.
-    template <class F>
-    void ForEachSpan(int width, int height, F f) const {
-        if (!spans_ || overflowed_) {
-            ForEachRun(width, height, nullptr, f);
-            return;
-        }
-        for (std::size_t i = 0; i < count_; ++i) f(spans_[i].x0, spans_[i].y, spans_[i].x1 + 1, spans_[i].y + 1);
-    }
-
 private:
     static std::uint64_t Word(const std::uint8_t* p) {
         std::uint64_t w;
         std::memcpy(&w, p, sizeof w);
         return w;
     }
-    // Outlines come pixel by pixel, mostly next to the pixel before: those lengthen the last span.
-    void AddPixel(int x, int y) {
-        if (count_) {
-            TSpan& last = spans_[count_ - 1];
-            if (last.y == y && x >= last.x0 - 1 && x <= last.x1 + 1) {
-                if (x < last.x0) last.x0 = x;
-                if (x > last.x1) last.x1 = x;
-                return;
-            }
-        }
-        Add(TSpan{y, x, x});
-    }
-    void Add(const TSpan& s) {
-        if (count_ < capacity_)
-            spans_[count_++] = s;
-        else
-            overflowed_ = true;
-    }
-
     int shiftX_ = kShiftX, shiftY_ = kShiftY;
     int cols_ = 0, rows_ = 0;
     std::vector<std::uint8_t> flags_;
-    // Left uninitialised until used, so that the room costs no memory a frame does not touch.
-    std::unique_ptr<TSpan[]> spans_;
-    std::size_t count_ = 0, capacity_ = 0;
-    bool overflowed_ = false;
 };
 
 // What is known about a surface's pixels, so that clearing and copying can skip what did not
@@ -146,21 +96,10 @@ struct TSurfaceTracker {
         exact = exactCopies;
         ++writes;
     }
-    // Tiles, everything changed.
+    // Everything changed.
     void Reset(int width, int height, int shiftX = TDamage::kShiftX, int shiftY = TDamage::kShiftY) {
         drawn.Reset(width, height, shiftX, shiftY);
         changed.Reset(width, height, shiftX, shiftY);
-        Restart();
-    }
-    // A bitmap's: what was drawn is kept as exact spans too, for the next clear; everything changed.
-    void ResetBitmap(int width, int height) {
-        drawn.Reset(width, height, TDamage::kShiftX, TDamage::kShiftY, true);
-        changed.Reset(width, height);
-        Restart();
-    }
-
-private:
-    void Restart() {
         changed.MarkAll();
         backgroundKnown = false;
     }

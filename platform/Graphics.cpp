@@ -51,7 +51,7 @@ void TCanvas::FillRect(const TRect& rect) {
         // The whole surface in one colour: where it already was that colour apart from what was
         // drawn since, only the drawn tiles need it again.
         if (damageTracking && t->backgroundKnown && t->background == p.colour) {
-            t->drawn.ForEachSpan(target_.width, target_.height, [&](int ax, int ay, int bx, int by) {
+            t->drawn.ForEachRun(target_.width, target_.height, nullptr, [&](int ax, int ay, int bx, int by) {
                 FillRows(target_, ax, ay, bx, by, p.colour);
             });
             t->changed.Merge(t->drawn);
@@ -123,17 +123,10 @@ void TCanvas::Draw(int x, int y, const TBitmap* source) {
             const i64 cy0 = std::max<i64>(ay + i64(y), dy0), cy1 = std::min<i64>(by + i64(y), dy1);
             if (cx0 >= cx1 || cy0 >= cy1) return;
             if (!target_.tracker->exact) {
-                const i64 n = cx1 - cx0;
-                for (i64 dy = cy0; dy < cy1; ++dy) {
-                    const std::uint32_t* s = pixels + (dy - y) * sw + (cx0 - x);
-                    std::uint32_t* d = target_.pixels + dy * target_.stride + cx0;
-                    // Most runs are a few pixels of an outline: a call to memcpy costs more than they do.
-                    if (n <= 8)
-                        for (i64 i = 0; i < n; ++i) d[i] = s[i];
-                    else
-                        std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof *d);
-                    if (marks) marks->MarkSpan(int(dy), int(cx0), int(cx1 - 1));
-                }
+                const std::size_t bytes = static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t);
+                for (i64 dy = cy0; dy < cy1; ++dy)
+                    std::memcpy(target_.pixels + dy * target_.stride + cx0, pixels + (dy - y) * sw + (cx0 - x), bytes);
+                if (marks) marks->MarkRect(int(cx0), int(cy0), int(cx1 - 1), int(cy1 - 1));
                 return;
             }
             // Only the pixels that differ from what the target holds are written and marked: a
@@ -190,7 +183,7 @@ void TBitmap::Resize(int width, int height) {
         pixels_.swap(pixels);
         width_ = width;
         height_ = height;
-        tracker_.ResetBitmap(width, height);
+        tracker_.Reset(width, height);
         mirrorTracker_ = nullptr;
     }
     canvas_.SetTarget(OwnSurface());

@@ -2,12 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
 
 using i64 = std::int64_t;
 __extension__ typedef __int128 i128;
+
+// The pen's pixels as the shapes below write them, through a local copy of the plotter: its fields
+// then stay in registers, where the pixels' stores could otherwise change them for all the compiler
+// knows.
+class LocalPlotter {
+public:
+    explicit LocalPlotter(const Plotter& p)
+        : pixels_(p.pixels), width_(p.width), height_(p.height), stride_(p.stride), colour_(p.colour), drawn_(p.drawn) {}
+    i64 Width() const { return width_; }
+    i64 Height() const { return height_; }
+    void operator()(i64 x, i64 y) const {
+        // One unsigned comparison per axis also rejects the negative side.
+        if (static_cast<std::uint64_t>(x) >= static_cast<std::uint64_t>(width_) ||
+            static_cast<std::uint64_t>(y) >= static_cast<std::uint64_t>(height_))
+            return;
+        pixels_[y * stride_ + x] = colour_;
+        if (drawn_) drawn_->MarkPixel(static_cast<int>(x), static_cast<int>(y));
+    }
+
+private:
+    std::uint32_t* pixels_;
+    i64 width_, height_, stride_;
+    std::uint32_t colour_;
+    TDamage* drawn_;
+};
 
 // The ellipse inscribed in a box, in doubled coordinates so that its half-integer centre and
 // semi-axes are exact integers.
@@ -44,57 +70,106 @@ i64 NearestOffset2(double t2, i64 parity, i64 limit2) {
 // Half of a doubled coordinate that is known to be even (so the shift is exact for negatives too).
 inline i64 Half(i64 v2) { return v2 >> 1; }
 
-// Largest s with s * s <= n, for 0 <= n < 2^52.
-i64 ISqrt(i64 n) {
-    i64 s = static_cast<i64>(std::sqrt(static_cast<double>(n)));
-    while (s * s > n) --s;
-    while ((s + 1) * (s + 1) <= n) ++s;
-    return s;
-}
-
-// Circles up to this doubled radius r are walked in integers. There the general pass's double
-// square root of r^2 - d^2 (exact below 2^52) rounds to a value whose integer part is isqrt(r^2 -
-// d^2), so both pick the same pixel, and every square fits in 64 bits.
-constexpr i64 kWalkLimit = i64(1) << 24;
-
-// A circle's pass along an axis, as the general pass below chooses its pixels, but visiting only the
-// lines whose pixel can be visible, with no square root per line. For each line k in first..last,
-// at doubled distance d = |2k - along2| from the centre, the nearest pixel lies at the doubled offset
-// off2 = isqrt(r^2 - d^2), raised to the parity of across2 (ties go outward), on both sides of the
-// centre across. As d grows off2 falls, so the lines whose pixel on one side falls within
-// 0..acrossMax are one range of d, found from the offsets' range; across the range, the square
-// root follows d down step by step.
-template <class At>
-void CirclePass(i64 r, i64 first, i64 last, i64 along2, i64 across2, i64 acrossMax, const At& at) {
+// One pass of an outline along an axis: for each line across it (a column, or a row) within reach
+// of the centre, the nearest pixel on the other axis, on both sides. `along2` and `alongSemi2` are
+// the doubled centre and semi-axis along, `across2` and `acrossSemi2` across; lo..hi are the visible
+// lines and 0..acrossMax the visible pixels across. Columns: lines are columns.
+//
+// Only lines whose pixel on one side can be visible are visited. The offset across falls as the
+// distance d from the centre along grows, so in each quarter (a side of the centre along, a side
+// across) those lines are one range of d, found by inverting the curve in doubles with a margin of
+// two lines; the plotter drops the few extra pixels. With a sweep, a quarter whose every pixel is out
+// of it is skipped, and one whose every pixel is in needs no test: within a quarter the direction
+// from the centre turns one way through at most a quarter turn, so each of the sweep's two
+// half-planes changes at most once, and where neither differs between the ends of the quarter's
+// range it holds for every pixel between.
+template <bool Columns, class Plot, class Sweep>
+void Pass(double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2, i64 acrossSemi2, i64 acrossMax,
+          double ratio, const Sweep* sweep, Plot& plot) {
+    const i64 first = static_cast<i64>(std::max<double>(lo, std::ceil((along2 - reach) * 0.5)));
+    const i64 last = static_cast<i64>(std::min<double>(hi, std::floor((along2 + reach) * 0.5)));
     if (first > last) return;
-    const i64 parity = across2 & 1, r2 = r * r;
+    const i64 parity = across2 & 1;
+    const auto offset = [&](i64 k) {
+        const i64 d = std::abs(2 * k - along2);
+        const double t = std::sqrt(static_cast<double>(alongSemi2 - d) * static_cast<double>(alongSemi2 + d)) * ratio;
+        return NearestOffset2(t, parity, acrossSemi2);
+    };
+    const auto pixel = [](i64 k, i64 a, i64& x, i64& y) {
+        x = Columns ? k : a;
+        y = Columns ? a : k;
+    };
+    const double semi = static_cast<double>(alongSemi2);
+    enum Mode { Skip, All, Test };
     for (int side = 0; side < 2; ++side) {
-        // Lines from the centre outward: rightward (or downward) with d = 2k - along2, then the other way.
+        // Lines from the centre outward: after it (d = 2k - along2), then before it.
         const i64 kNear = side == 0 ? std::max(first, (along2 + 1) >> 1) : std::min(last, along2 >> 1);
         const i64 kFar = side == 0 ? last : first;
-        const i64 dFrom = side == 0 ? 2 * kNear - along2 : along2 - 2 * kNear;
-        const i64 dTo = side == 0 ? 2 * kFar - along2 : along2 - 2 * kFar;
-        if (dFrom > dTo) continue;
-        for (const i64 sign : {i64(-1), i64(1)}) {
-            // The pixel at across2 + sign * off2 is visible for off2 in oLo..oHi; there
-            // isqrt(r^2 - d^2) lies in oLo - 1..oHi, which bounds d.
+        if (side == 0 ? kNear > kFar : kNear < kFar) continue;
+        const i64 step = side == 0 ? 1 : -1;
+        const i64 dNear = std::abs(2 * kNear - along2), dFar = std::abs(2 * kFar - along2);
+        Mode mode[2];
+        i64 dFrom[2], dTo[2];
+        for (int q = 0; q < 2; ++q) {
+            const i64 sign = q == 0 ? -1 : 1;
+            mode[q] = Skip;
+            // The pixel at across2 + sign * off is visible for off in oLo..oHi.
             const i64 oLo = std::max<i64>(sign < 0 ? across2 - 2 * acrossMax : -across2, 0);
-            const i64 oHi = std::min<i64>(sign < 0 ? across2 : 2 * acrossMax - across2, r);
+            const i64 oHi = std::min<i64>(sign < 0 ? across2 : 2 * acrossMax - across2, acrossSemi2);
             if (oLo > oHi) continue;
-            const i64 sLo = std::max<i64>(oLo - 1, 0), sHi = oHi;
-            i64 dMin = sHi + 1 > r ? 0 : ISqrt(r2 - (sHi + 1) * (sHi + 1));
-            i64 dMax = ISqrt(r2 - sLo * sLo);
-            dMin = std::max(dMin, dFrom);
-            dMax = std::min(dMax, dTo);
-            dMin += (dMin - dFrom) & 1; // d keeps the parity of along2
+            // off(d) is t(d) = sqrt(semi^2 - d^2) * ratio rounded to the lattice, within one unit of
+            // it: a visible pixel has t within oLo - 1..oHi + 1. Inverted (with a unit more for the
+            // doubles' rounding, and a margin for the inverse's), that bounds d.
+            const auto dAt = [&](double off) {
+                const double u = off / ratio;
+                return u <= 0.0 ? semi : u >= semi ? 0.0 : std::sqrt((semi - u) * (semi + u));
+            };
+            const double margin = 4.0;
+            const double dMin = std::max(dAt(static_cast<double>(oHi) + 2.0) - margin, static_cast<double>(dNear));
+            const double dMax = std::min(dAt(static_cast<double>(oLo) - 2.0) + margin, static_cast<double>(dFar));
             if (dMin > dMax) continue;
-            i64 n = r2 - dMin * dMin, s = ISqrt(n);
-            for (i64 d = dMin;; d += 2) {
-                const i64 off2 = s + ((s ^ parity) & 1);
-                at(Half(side == 0 ? along2 + d : along2 - d), Half(across2 + sign * off2));
-                if (d + 2 > dMax) break;
-                n -= 4 * d + 4;
-                while (s * s > n) --s;
+            // Back to lines, on the side's lattice of d.
+            dFrom[q] = dNear + 2 * static_cast<i64>(std::ceil((dMin - static_cast<double>(dNear)) * 0.5));
+            dTo[q] = dNear + 2 * static_cast<i64>(std::floor((dMax - static_cast<double>(dNear)) * 0.5));
+            if (dFrom[q] > dTo[q]) continue;
+            mode[q] = All;
+            if (sweep) {
+                const auto kOf = [&](i64 d) { return (along2 + step * d) >> 1; };
+                i64 xa, ya, xb, yb;
+                pixel(kOf(dFrom[q]), Half(across2 + sign * offset(kOf(dFrom[q]))), xa, ya);
+                pixel(kOf(dTo[q]), Half(across2 + sign * offset(kOf(dTo[q]))), xb, yb);
+                const bool a0 = sweep->AfterStart(xa, ya), a1 = sweep->AfterStart(xb, yb);
+                const bool b0 = sweep->BeforeEnd(xa, ya), b1 = sweep->BeforeEnd(xb, yb);
+                if (a0 != a1 || b0 != b1)
+                    mode[q] = Test;
+                else if (!sweep->Inside(a0, b0))
+                    mode[q] = Skip;
+            }
+        }
+        // Walk d in stretches where the same quarters are in play, so that the common stretch (both
+        // sides across drawn, no test) runs without a check per pixel.
+        i64 cut[6];
+        int cuts = 0;
+        for (int q = 0; q < 2; ++q)
+            if (mode[q] != Skip) cut[cuts++] = dFrom[q], cut[cuts++] = dTo[q] + 2;
+        std::sort(cut, cut + cuts);
+        for (int c = 0; c + 1 < cuts; ++c) {
+            const i64 dA = cut[c], dB = cut[c + 1] - 2;
+            if (dA > dB) continue;
+            const bool on[2] = {mode[0] != Skip && dFrom[0] <= dA && dA <= dTo[0],
+                                mode[1] != Skip && dFrom[1] <= dA && dA <= dTo[1]};
+            const bool test = (on[0] && mode[0] == Test) || (on[1] && mode[1] == Test);
+            const auto put = [&](i64 k, i64 a, int q) __attribute__((always_inline)) {
+                i64 x, y;
+                pixel(k, a, x, y);
+                if (test && mode[q] == Test && !sweep->Contains(x, y)) return;
+                plot(x, y);
+            };
+            for (i64 d = dA; d <= dB; d += 2) {
+                const i64 k = (along2 + step * d) >> 1;
+                const i64 off = offset(k);
+                if (on[0]) put(k, Half(across2 - off), 0);
+                if (on[1]) put(k, Half(across2 + off), 1);
             }
         }
     }
@@ -103,54 +178,26 @@ void CirclePass(i64 r, i64 first, i64 last, i64 along2, i64 across2, i64 acrossM
 // Calls plot(x, y) for the outline pixels of the ellipse that lie inside a width x height target
 // (a pixel may come more than once). Where the curve is no steeper than 45 degrees each column
 // takes its nearest row, elsewhere each row its nearest column; each pass goes one column or row
-// past the 45-degree point so that the two meet without a gap.
-// Circles within kWalkLimit take CirclePass for both passes; everything else the general pass.
-template <class Plot>
-void TraceOutline(const EllipseBox& e, i64 width, i64 height, const Plot& plot) {
+// past the 45-degree point so that the two meet without a gap. With a sweep, only the pixels
+// within it.
+template <class Plot, class Sweep>
+void TraceOutline(const EllipseBox& e, i64 width, i64 height, const Sweep* sweep, Plot& plot) {
     const i64 x0 = std::max<i64>(e.left, 0), x1 = std::min<i64>(e.right - 1, width - 1);
     const i64 y0 = std::max<i64>(e.top, 0), y1 = std::min<i64>(e.bottom - 1, height - 1);
     if (x0 > x1 || y0 > y1) return;
     if (e.ax == 0 || e.by == 0) { // one pixel wide or high: the box itself
         for (i64 y = y0; y <= y1; ++y)
-            for (i64 x = x0; x <= x1; ++x) plot(x, y);
+            for (i64 x = x0; x <= x1; ++x)
+                if (!sweep || sweep->Contains(x, y)) plot(x, y);
         return;
     }
     const double a = static_cast<double>(e.ax), b = static_cast<double>(e.by);
     const double diagonal = std::sqrt(a * a + b * b);
     // Axis ratios, exactly 1 for a circle: a multiplication per pixel instead of a division.
     const double ba = b / a, ab = a / b;
-
-    // One pass along an axis: for each line across it (a column, or a row) within reach of the
-    // centre, the nearest pixel on the other axis, on both sides. `along` and `across` are the
-    // doubled centre and semi-axis of each; `lo`..`hi` the visible lines; `at(line, offset)` plots.
-    auto pass = [](double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2, i64 acrossSemi2,
-                   double ratio, const auto& at) {
-        const i64 first = static_cast<i64>(std::max<double>(lo, std::ceil((along2 - reach) * 0.5)));
-        const i64 last = static_cast<i64>(std::min<double>(hi, std::floor((along2 + reach) * 0.5)));
-        for (i64 k = first; k <= last; ++k) {
-            const i64 d = std::abs(2 * k - along2);
-            const double t = std::sqrt(static_cast<double>(alongSemi2 - d) * static_cast<double>(alongSemi2 + d)) * ratio;
-            const i64 off = NearestOffset2(t, across2 & 1, acrossSemi2);
-            at(k, Half(across2 - off));
-            at(k, Half(across2 + off));
-        }
-    };
     // Columns where the curve is no steeper than 45 degrees (and one past), then rows elsewhere.
-    const double columnReach = a * a / diagonal + 2.0, rowReach = b * b / diagonal + 2.0;
-    if (e.ax == e.by && e.ax <= kWalkLimit) {
-        auto lines = [](double reach, i64 lo, i64 hi, i64 along2, i64& first, i64& last) {
-            first = static_cast<i64>(std::max<double>(lo, std::ceil((along2 - reach) * 0.5)));
-            last = static_cast<i64>(std::min<double>(hi, std::floor((along2 + reach) * 0.5)));
-        };
-        i64 first, last;
-        lines(columnReach, x0, x1, e.sx, first, last);
-        CirclePass(e.ax, first, last, e.sx, e.sy, height - 1, [&](i64 x, i64 y) { plot(x, y); });
-        lines(rowReach, y0, y1, e.sy, first, last);
-        CirclePass(e.by, first, last, e.sy, e.sx, width - 1, [&](i64 y, i64 x) { plot(x, y); });
-        return;
-    }
-    pass(columnReach, x0, x1, e.sx, e.ax, e.sy, e.by, ba, [&](i64 x, i64 y) { plot(x, y); });
-    pass(rowReach, y0, y1, e.sy, e.by, e.sx, e.ax, ab, [&](i64 y, i64 x) { plot(x, y); });
+    Pass<true>(a * a / diagonal + 2.0, x0, x1, e.sx, e.ax, e.sy, e.by, height - 1, ba, sweep, plot);
+    Pass<false>(b * b / diagonal + 2.0, y0, y1, e.sy, e.by, e.sx, e.ax, width - 1, ab, sweep, plot);
 }
 
 // Fills the pixels strictly inside the real ellipse (the outline is drawn over its edge after).
@@ -188,21 +235,26 @@ public:
 
     bool Contains(i64 x, i64 y) const {
         if (whole_) return true;
+        return Inside(AfterStart(x, y), BeforeEnd(x, y));
+    }
+    // Whether the direction to (x, y) is counter-clockwise from the start, or from it to the end (the
+    // centre itself counts as both); and what those two make of it.
+    bool AfterStart(i64 x, i64 y) const {
         i64 p[2];
         Direction(x, y, p);
-        if (p[0] == 0 && p[1] == 0) return true;
-        bool afterStart, beforeEnd;
-        if (small_ && Small(p)) {
-            // Every product fits in 64 bits: the common case, and much cheaper.
-            afterStart = s_[0] * p[1] - s_[1] * p[0] >= 0;
-            beforeEnd = p[0] * e_[1] - p[1] * e_[0] >= 0;
-        } else {
-            afterStart = Cross(s_, p) >= 0;
-            beforeEnd = Cross(p, e_) >= 0;
-        }
-        // Less than a half turn: inside both half-planes; otherwise inside either.
-        return narrow_ ? afterStart && beforeEnd : afterStart || beforeEnd;
+        // Every product fits in 64 bits in the common case, and is much cheaper there.
+        return small_ && Small(p) ? s_[0] * p[1] - s_[1] * p[0] >= 0 : Cross(s_, p) >= 0;
     }
+    bool BeforeEnd(i64 x, i64 y) const {
+        i64 p[2];
+        Direction(x, y, p);
+        return small_ && Small(p) ? p[0] * e_[1] - p[1] * e_[0] >= 0 : Cross(p, e_) >= 0;
+    }
+    // Less than a half turn: inside both half-planes; otherwise inside either.
+    bool Inside(bool afterStart, bool beforeEnd) const {
+        return whole_ || (narrow_ ? afterStart && beforeEnd : afterStart || beforeEnd);
+    }
+    bool Whole() const { return whole_; }
 
 private:
     void Direction(i64 x, i64 y, i64 (&d)[2]) const {
@@ -226,8 +278,8 @@ private:
 // start point, so consecutive plotted pixels touch; pieces wholly off the target are dropped.
 class BezierRaster {
 public:
-    explicit BezierRaster(const Plotter& p)
-        : plot_(p), right_(static_cast<double>(p.width)), bottom_(static_cast<double>(p.height)) {}
+    explicit BezierRaster(LocalPlotter& p)
+        : plot_(p), right_(static_cast<double>(p.Width())), bottom_(static_cast<double>(p.Height())) {}
 
     void Curve(const double (&x)[4], const double (&y)[4], int depth) const {
         const double minX = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
@@ -306,7 +358,7 @@ private:
         r[0] = mid, r[1] = p123, r[2] = p23, r[3] = p[3];
     }
 
-    const Plotter& plot_;
+    LocalPlotter& plot_;
     double right_, bottom_;
 };
 
@@ -316,21 +368,22 @@ void RasterEllipse(int x1, int y1, int x2, int y2, const Plotter& pen, const Plo
     const EllipseBox e = MakeBox(x1, y1, x2, y2);
     if (pen.Empty() || e.Empty()) return;
     if (fill) FillInside(e, *fill);
-    TraceOutline(e, pen.width, pen.height, pen);
+    LocalPlotter plot(pen);
+    TraceOutline(e, pen.width, pen.height, static_cast<const ArcSweep*>(nullptr), plot);
 }
 
 void RasterArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, const Plotter& pen) {
     const EllipseBox e = MakeBox(x1, y1, x2, y2);
     if (pen.Empty() || e.Empty()) return;
     const ArcSweep sweep(e, x3, y3, x4, y4);
-    TraceOutline(e, pen.width, pen.height, [&](i64 x, i64 y) {
-        if (sweep.Contains(x, y)) pen(x, y);
-    });
+    LocalPlotter plot(pen);
+    TraceOutline(e, pen.width, pen.height, sweep.Whole() ? nullptr : &sweep, plot);
 }
 
 void RasterBezier(const TPoint* points, int pointsHigh, const Plotter& pen) {
     if (pen.Empty() || !points || pointsHigh < 3) return;
-    const BezierRaster raster(pen);
+    LocalPlotter plot(pen);
+    const BezierRaster raster(plot);
     for (int i = 0; i + 3 <= pointsHigh; i += 3) {
         const TPoint* q = points + i;
         const double x[4] = {double(q[0].X), double(q[1].X), double(q[2].X), double(q[3].X)};
