@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "RandomInput.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
@@ -25,24 +26,10 @@ std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking, boo
     resetProgramStartValues();
     THeadlessBackend backend(w, h);
     backend.SetExactWindow(exactWindow);
-    std::mt19937 random(7 + w);
-    std::uniform_int_distribution<int> x(-w / 2, w + w / 2), y(-h / 2, h + h / 2), what(0, 9);
-    for (int i = 0; i < steps; ++i) {
-        switch (what(random)) {
-        case 0:
-        case 1:
-            backend.QueueMouseMove(x(random), y(random));
-            break;
-        case 2:
-            backend.QueueMouseMove(x(random), y(random), TShiftState() << ssLeft);
-            break;
-        case 3:
-            backend.QueueKey(static_cast<WORD>(49 + random() % 5));
-            break;
-        default:
-            backend.QueueTick(1 + random() % 4);
-        }
-    }
+    TRandomInput::Mix mix;
+    mix.moves = 2, mix.drags = 1, mix.keys = 1, mix.ticks = 6;
+    TRandomInput input(7 + static_cast<unsigned>(w), w, h, mix);
+    for (int i = 0; i < steps; ++i) input.QueueNext(backend);
     std::vector<std::uint64_t> frames;
     backend.AfterTick = [&](long) {
         const auto& window = backend.WindowPixels();
