@@ -1,13 +1,21 @@
 // What a frame costs, and what it is measured against:
-//   frame/WxH/scale:Z        one tick of the real program on the headless backend: the timer's
-//                            handler (clear, spinAll, drawAll, copy to the window) and Present
-//   floor/WxH                clearing a screen-sized buffer and copying it into another: the least
-//                            any frame that clears and copies the whole screen can cost
-//   canvas/ours/WxH/scale:Z  one recorded frame's canvas calls replayed through our TCanvas
-//   canvas/cairo-noaa/...    the same calls through Cairo, 1-pixel lines without antialiasing
-//   canvas/cairo-aa/...      the same, antialiased (for reference: it does more work per pixel)
-// The canvas replays include the clear, as the frame does. tools/bench runs them all and prints the
-// ratios.
+//   frame/WxH/scale:Z             one tick of the real program on the headless backend: the timer's
+//                                 handler (clear, spinAll, drawAll, copy to the window) and Present
+//   floor/WxH                     clearing a screen-sized buffer and copying it into another: what a
+//                                 frame that clears and copies the whole screen costs at least
+//   limit/store/WxH/scale:Z       storing each pixel a recorded frame lights once, from a list of
+//                                 their addresses made beforehand: the least any rasteriser does
+//   limit/erase-store/...         erasing the previous frame's lit pixels and storing this one's
+//   limit/frame/...               that, and copying exactly the pixels that changed into a window
+//                                 buffer: the least a frame does
+//   canvas/ours/...               a recorded frame's canvas calls through our TCanvas, its clear (which
+//                                 erases the previous recorded frame) included
+//   canvas/ours-noclear/...       the same calls alone, onto a plain surface, no clear
+//   canvas/cairo-noaa/...         the same calls through Cairo, 1-pixel lines without antialiasing,
+//                                 no clear
+//   canvas/cairo-aa/...           the same, antialiased (for reference: it does more work per pixel)
+// Recorded frames come in pairs, two frames in a row, replayed alternately. tools/bench runs them
+// all and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -20,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CallLog.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "geometry/Projection.h"
@@ -106,79 +115,44 @@ void benchFloor(benchmark::State& state, ScreenSize size) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n) * 8);
 }
 
-// ---- One frame's canvas calls, recorded --------------------------------------------------------
+// ---- Two frames' canvas calls, recorded --------------------------------------------------------
 
-struct Call {
-    enum Kind { Pen, Ellipse, Arc, PolyBezier } kind = Pen;
-    TColor colour = 0;
-    int v[8] = {};
-    std::vector<TPoint> points;
-};
+using Calls = std::vector<CanvasCall>;
 
-// Keeps the calls made on the back buffer after the frame's clear, with their exact arguments.
-class Recorder : public TCanvasObserver {
-public:
-    std::vector<Call> calls;
-    bool cleared = false;
-    void PenAssigned(const TPen& pen) override {
-        if (!cleared) return;
-        Call c;
-        c.kind = Call::Pen;
-        c.colour = pen.Color;
-        calls.push_back(c);
-    }
-    void FillRectCalled(const TRect&) override { cleared = true; }
-    void EllipseCalled(int x1, int y1, int x2, int y2) override {
-        if (!cleared) return;
-        Call c;
-        c.kind = Call::Ellipse;
-        const int v[] = {x1, y1, x2, y2};
-        std::copy(std::begin(v), std::end(v), c.v);
-        calls.push_back(c);
-    }
-    void ArcCalled(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-        if (!cleared) return;
-        Call c;
-        c.kind = Call::Arc;
-        const int v[] = {x1, y1, x2, y2, x3, y3, x4, y4};
-        std::copy(std::begin(v), std::end(v), c.v);
-        calls.push_back(c);
-    }
-    void PolyBezierCalled(const TPoint* p, int count) override {
-        if (!cleared) return;
-        Call c;
-        c.kind = Call::PolyBezier;
-        c.points.assign(p, p + count);
-        calls.push_back(c);
-    }
-};
-
-// The calls of the first frame after the warm-up, as the frame benchmark measures it; kept per size
-// and zoom.
-const std::vector<Call>& recordedFrame(ScreenSize size, int zoom) {
-    static std::map<std::tuple<int, int, int>, std::vector<Call>> cache;
+// The calls of the two frames after the warm-up, as the frame benchmark measures them; kept per
+// size and zoom.
+const Calls& recordedFrame(ScreenSize size, int zoom, int which) {
+    static std::map<std::tuple<int, int, int>, std::vector<Calls>> cache;
     const auto key = std::make_tuple(size.width, size.height, zoom);
     auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    resetProgramStartValues();
-    THeadlessBackend backend(size.width, size.height);
-    queueSteering(backend, zoom);
-    backend.QueueTick(kWarmUpFrames + 1);
-    Recorder recorder;
-    backend.BeforeTick = [&](long frame) {
-        if (frame == kWarmUpFrames + 1) backBuffer->Canvas->SetObserver(&recorder);
-    };
-    backend.AfterTick = [&](long frame) {
-        if (frame == kWarmUpFrames + 1) backBuffer->Canvas->SetObserver(nullptr);
-    };
-    RunProgram(backend, QuorvelantisMain);
-    return cache[key] = recorder.calls;
+    if (found == cache.end()) {
+        resetProgramStartValues();
+        THeadlessBackend backend(size.width, size.height);
+        queueSteering(backend, zoom);
+        backend.QueueTick(kWarmUpFrames + 2);
+        std::vector<Calls> frames;
+        TCallLog log(TCallLog::AfterClear);
+        backend.BeforeTick = [&](long frame) {
+            if (frame <= kWarmUpFrames) return;
+            log.Restart();
+            backBuffer->Canvas->SetObserver(&log);
+        };
+        backend.AfterTick = [&](long frame) {
+            if (frame <= kWarmUpFrames) return;
+            backBuffer->Canvas->SetObserver(nullptr);
+            frames.push_back(log.Calls());
+        };
+        RunProgram(backend, QuorvelantisMain);
+        frames.resize(2);
+        found = cache.emplace(key, frames).first;
+    }
+    return found->second[static_cast<std::size_t>(which)];
 }
 
 // ---- Replay through our canvas ---------------------------------------------------------------
 
-// A screen-sized bitmap and the frame's brushes, replaying recorded calls as a frame does:
-// clear with the black brush, then draw with the clear one.
+// A screen-sized bitmap and the frame's brushes, replaying recorded calls as a frame does: clear
+// with the black brush, then draw with the clear one.
 struct OurCanvas {
     TBitmap bitmap;
     TBrush black, clear;
@@ -190,34 +164,38 @@ struct OurCanvas {
         clear.Style = bsClear;
     }
 
-    void Replay(const std::vector<Call>& calls) {
+    void Replay(const Calls& calls) {
         TCanvas* canvas = bitmap.Canvas;
         canvas->Brush = &black;
         canvas->FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
         canvas->Brush = &clear;
-        TPen pen;
-        for (const Call& c : calls) {
-            switch (c.kind) {
-            case Call::Pen:
-                pen.Color = c.colour;
-                canvas->Pen = &pen;
-                break;
-            case Call::Ellipse:
-                canvas->Ellipse(c.v[0], c.v[1], c.v[2], c.v[3]);
-                break;
-            case Call::Arc:
-                canvas->Arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7]);
-                break;
-            case Call::PolyBezier:
-                canvas->PolyBezier(c.points.data(), static_cast<int>(c.points.size()) - 1);
-                break;
-            }
-        }
+        ::Replay(*canvas, calls);
     }
 
-    // Read without telling the bitmap its pixels may have been written.
     const std::uint32_t* Pixels() const { return bitmap.Pixels(); }
 };
+
+// The pixels a recorded frame lights when drawn alone on black, as addresses and values.
+struct LitPixels {
+    std::vector<std::uint32_t> offset, value;
+};
+
+const LitPixels& litPixels(ScreenSize size, int zoom, int which) {
+    static std::map<std::tuple<int, int, int, int>, LitPixels> cache;
+    const auto key = std::make_tuple(size.width, size.height, zoom, which);
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    OurCanvas ours(size);
+    ours.Replay(recordedFrame(size, zoom, which));
+    LitPixels lit;
+    const std::size_t n = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+    for (std::size_t i = 0; i < n; ++i)
+        if (ours.Pixels()[i] != 0) {
+            lit.offset.push_back(static_cast<std::uint32_t>(i));
+            lit.value.push_back(ours.Pixels()[i]);
+        }
+    return cache[key] = lit;
+}
 
 // ---- Replay through Cairo --------------------------------------------------------------------
 
@@ -256,40 +234,47 @@ void cairoEllipsePath(cairo_t* cr, const CairoEllipse& e, double from, double to
     cairo_restore(cr); // stroke with the device's 1-pixel width, not the scaled one
 }
 
-void replayCairo(cairo_t* cr, int width, int height, const std::vector<Call>& calls) {
+void clearCairo(cairo_t* cr, int width, int height) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
-    for (const Call& c : calls) {
-        switch (c.kind) {
-        case Call::Pen: {
-            const std::uint32_t v = static_cast<std::uint32_t>(ColorToRGB(c.colour)); // 0x00BBGGRR
-            cairo_set_source_rgb(cr, (v & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, ((v >> 16) & 0xFF) / 255.0);
+}
+
+// The calls alone, without the frame's clear.
+void replayCairo(cairo_t* cr, const Calls& calls) {
+    for (const CanvasCall& call : calls) {
+        const std::vector<int>& v = call.ints;
+        switch (call.kind) {
+        case CanvasCall::FillRect:
+            break; // the frame's clear is not recorded; a frame draws no other fill
+        case CanvasCall::Pen: {
+            const std::uint32_t rgb = static_cast<std::uint32_t>(ColorToRGB(call.colour)); // 0x00BBGGRR
+            cairo_set_source_rgb(cr, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0);
             break;
         }
-        case Call::Ellipse: {
-            const CairoEllipse e(c.v[0], c.v[1], c.v[2], c.v[3]);
+        case CanvasCall::Ellipse: {
+            const CairoEllipse e(v[0], v[1], v[2], v[3]);
             if (e.Flat()) break;
             cairoEllipsePath(cr, e, 0, 0, true);
             cairo_stroke(cr);
             break;
         }
-        case Call::Arc: {
-            const CairoEllipse e(c.v[0], c.v[1], c.v[2], c.v[3]);
+        case CanvasCall::Arc: {
+            const CairoEllipse e(v[0], v[1], v[2], v[3]);
             if (e.Flat()) break;
             // Equal start and end directions draw the whole outline; decided exactly, in doubled
             // integer coordinates about the box's centre, as our canvas decides it.
-            const std::int64_t sx = std::int64_t(std::min(c.v[0], c.v[2])) + std::max(c.v[0], c.v[2]) - 1;
-            const std::int64_t sy = std::int64_t(std::min(c.v[1], c.v[3])) + std::max(c.v[1], c.v[3]) - 1;
-            const std::int64_t ax = 2 * std::int64_t(c.v[4]) - sx, ay = 2 * std::int64_t(c.v[5]) - sy;
-            const std::int64_t bx = 2 * std::int64_t(c.v[6]) - sx, by = 2 * std::int64_t(c.v[7]) - sy;
+            const std::int64_t sx = std::int64_t(std::min(v[0], v[2])) + std::max(v[0], v[2]) - 1;
+            const std::int64_t sy = std::int64_t(std::min(v[1], v[3])) + std::max(v[1], v[3]) - 1;
+            const std::int64_t ax = 2 * std::int64_t(v[4]) - sx, ay = 2 * std::int64_t(v[5]) - sy;
+            const std::int64_t bx = 2 * std::int64_t(v[6]) - sx, by = 2 * std::int64_t(v[7]) - sy;
             const bool whole = (ax * by - ay * bx) == 0 && (ax * bx + ay * by) > 0;
-            cairoEllipsePath(cr, e, e.AngleOf(c.v[4], c.v[5]), e.AngleOf(c.v[6], c.v[7]), whole);
+            cairoEllipsePath(cr, e, e.AngleOf(v[4], v[5]), e.AngleOf(v[6], v[7]), whole);
             cairo_stroke(cr);
             break;
         }
-        case Call::PolyBezier: {
-            const std::vector<TPoint>& p = c.points;
+        case CanvasCall::PolyBezier: {
+            const std::vector<TPoint>& p = call.points;
             if (p.size() < 4) break;
             cairo_move_to(cr, p[0].X + kCentre, p[0].Y + kCentre);
             for (std::size_t i = 1; i + 2 < p.size(); i += 3)
@@ -329,7 +314,7 @@ struct CairoTarget {
 // How many pixels are lit in our replay, and how many of all pixels Cairo draws differently: the
 // counters show that both replays draw the same picture, within the outlines' rounding.
 void compareWithOurs(benchmark::State& state, const CairoTarget& t, ScreenSize size, int zoom, bool antialias,
-                     const std::vector<Call>& calls) {
+                     const Calls& calls) {
     OurCanvas ours(size);
     ours.Replay(calls);
     long lit = 0, differ = 0, cairoLit = 0;
@@ -352,34 +337,105 @@ void compareWithOurs(benchmark::State& state, const CairoTarget& t, ScreenSize s
     state.counters["differ"] = static_cast<double>(differ);
 }
 
-void benchOurCanvas(benchmark::State& state, ScreenSize size, int zoom) {
-    const std::vector<Call>& calls = recordedFrame(size, zoom);
-    OurCanvas ours(size);
+// Lit pixels per recorded frame, for nanoseconds per lit pixel.
+void countLit(benchmark::State& state, ScreenSize size, int zoom) {
+    state.counters["lit"] = static_cast<double>(litPixels(size, zoom, 1).offset.size());
+}
+
+void benchStoreLimit(benchmark::State& state, ScreenSize size, int zoom) {
+    const LitPixels& lit = litPixels(size, zoom, 1);
+    std::vector<std::uint32_t> back(static_cast<std::size_t>(size.width) * size.height, 0u);
+    const std::size_t n = lit.offset.size();
     for (auto _ : state) {
-        ours.Replay(calls);
+        std::uint32_t* b = back.data();
+        for (std::size_t i = 0; i < n; ++i) b[lit.offset[i]] = lit.value[i];
         benchmark::ClobberMemory();
     }
-    long lit = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(size.width) * size.height; ++i) lit += ours.Pixels()[i] != 0;
-    state.counters["calls"] = static_cast<double>(calls.size());
-    state.counters["lit"] = static_cast<double>(lit);
+    countLit(state, size, zoom);
+}
+
+// Erases one recorded frame's lit pixels and stores the other's, the two frames taking turns; with
+// `copy`, then copies the pixels the two frames differ in into a window buffer.
+void benchEraseStoreLimit(benchmark::State& state, ScreenSize size, int zoom, bool copy) {
+    const LitPixels* lit[2] = {&litPixels(size, zoom, 0), &litPixels(size, zoom, 1)};
+    const std::size_t pixels = static_cast<std::size_t>(size.width) * size.height;
+    std::vector<std::uint32_t> back(pixels, 0u), window(pixels, 0u);
+    // The pixels the two frames differ in, worked out beforehand as a list.
+    std::vector<std::uint32_t> a(pixels, 0u), b(pixels, 0u), changed;
+    for (std::size_t i = 0; i < lit[0]->offset.size(); ++i) a[lit[0]->offset[i]] = lit[0]->value[i];
+    for (std::size_t i = 0; i < lit[1]->offset.size(); ++i) b[lit[1]->offset[i]] = lit[1]->value[i];
+    for (std::size_t i = 0; i < pixels; ++i)
+        if (a[i] != b[i]) changed.push_back(static_cast<std::uint32_t>(i));
+    std::copy(a.begin(), a.end(), back.begin());
+    std::copy(a.begin(), a.end(), window.begin());
+    int shown = 0;
+    for (auto _ : state) {
+        const LitPixels& was = *lit[shown];
+        const LitPixels& now = *lit[1 - shown];
+        std::uint32_t* bp = back.data();
+        for (std::uint32_t o : was.offset) bp[o] = 0;
+        for (std::size_t i = 0; i < now.offset.size(); ++i) bp[now.offset[i]] = now.value[i];
+        if (copy) {
+            std::uint32_t* wp = window.data();
+            for (std::uint32_t o : changed) wp[o] = bp[o];
+        }
+        benchmark::ClobberMemory();
+        shown = 1 - shown;
+    }
+    countLit(state, size, zoom);
+    state.counters["changed"] = static_cast<double>(changed.size());
+}
+
+// Our canvas replaying the two frames in turn, each clear erasing the other.
+void benchOurCanvas(benchmark::State& state, ScreenSize size, int zoom) {
+    const Calls* frames[2] = {&recordedFrame(size, zoom, 0), &recordedFrame(size, zoom, 1)};
+    OurCanvas ours(size);
+    ours.Replay(*frames[0]);
+    int next = 1;
+    for (auto _ : state) {
+        ours.Replay(*frames[next]);
+        benchmark::ClobberMemory();
+        next = 1 - next;
+    }
+    state.counters["calls"] = static_cast<double>(frames[1]->size());
+    countLit(state, size, zoom);
+}
+
+// The calls alone onto a plain surface (no clear, no record of what was drawn), as Cairo's below.
+void benchOurCanvasNoClear(benchmark::State& state, ScreenSize size, int zoom) {
+    const Calls& calls = recordedFrame(size, zoom, 1);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width) * size.height, 0u);
+    TCanvas canvas;
+    canvas.SetTarget(TSurface{pixels.data(), size.width, size.height, size.width, nullptr});
+    TBrush clear;
+    clear.Style = bsClear;
+    canvas.Brush = &clear;
+    for (auto _ : state) {
+        Replay(canvas, calls);
+        benchmark::ClobberMemory();
+    }
+    countLit(state, size, zoom);
 }
 
 void benchCairo(benchmark::State& state, ScreenSize size, int zoom, bool antialias) {
-    const std::vector<Call>& calls = recordedFrame(size, zoom);
+    const Calls& calls = recordedFrame(size, zoom, 1);
     CairoTarget target(size.width, size.height, antialias);
     if (cairo_status(target.cr) != CAIRO_STATUS_SUCCESS) {
         state.SkipWithError("cairo could not make the surface");
         return;
     }
+    clearCairo(target.cr, size.width, size.height);
     for (auto _ : state) {
-        replayCairo(target.cr, size.width, size.height, calls);
+        replayCairo(target.cr, calls);
         benchmark::ClobberMemory();
     }
     if (cairo_status(target.cr) != CAIRO_STATUS_SUCCESS) {
         state.SkipWithError(cairo_status_to_string(cairo_status(target.cr)));
         return;
     }
+    // Compared on one frame drawn on black.
+    clearCairo(target.cr, size.width, size.height);
+    replayCairo(target.cr, calls);
     compareWithOurs(state, target, size, zoom, antialias, calls);
 }
 
@@ -396,12 +452,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("floor/" + n).c_str(), benchFloor, s)->Unit(benchmark::kMicrosecond);
         for (int z : kZooms) {
             const std::string tail = "/" + n + "/scale:" + std::to_string(z);
-            benchmark::RegisterBenchmark(("canvas/ours" + tail).c_str(), benchOurCanvas, s, z)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("canvas/cairo-noaa" + tail).c_str(), benchCairo, s, z, false)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("canvas/cairo-aa" + tail).c_str(), benchCairo, s, z, true)
-                ->Unit(benchmark::kMicrosecond);
+            auto add = [&](const std::string& name, auto&&... args) {
+                benchmark::RegisterBenchmark((name + tail).c_str(), args...)->Unit(benchmark::kMicrosecond);
+            };
+            add("limit/store", benchStoreLimit, s, z);
+            add("limit/erase-store", benchEraseStoreLimit, s, z, false);
+            add("limit/frame", benchEraseStoreLimit, s, z, true);
+            add("canvas/ours", benchOurCanvas, s, z);
+            add("canvas/ours-noclear", benchOurCanvasNoClear, s, z);
+            add("canvas/cairo-noaa", benchCairo, s, z, false);
+            add("canvas/cairo-aa", benchCairo, s, z, true);
         }
     }
     benchmark::RunSpecifiedBenchmarks();
