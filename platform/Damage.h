@@ -1,8 +1,10 @@
 // What a frame wrote, so that the next frame clears and copies only that: a flag per tile, by
-// default of 16 x 4 pixels (a tile's row is one 64-byte cache line). Frames touch a small part of a
+// default of 16 x 8 pixels (a tile's row is one 64-byte cache line). Frames touch a small part of a
 // large screen; tiles let a frame clear and copy only that part, in address order, which the memory
-// system serves far faster than the same pixels in the order they were drawn. A window on a remote
-// display uses tiles of one pixel, so that what is sent hugs what changed.
+// system serves far faster than the same pixels in the order they were drawn. Of 16 x 1, 16 x 2,
+// 16 x 4, 16 x 8, 16 x 16, 16 x 32 and 32 x 8, frames measured fastest with 16 x 8: fewer, longer
+// runs outweigh the bytes they copy that did not change. A window on a remote display uses tiles of
+// one pixel, so that what is sent hugs what changed.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,7 @@
 // Which tiles of a surface were marked.
 class TDamage {
 public:
-    static constexpr int kShiftX = 4, kShiftY = 2;
+    static constexpr int kShiftX = 4, kShiftY = 3;
 
     // Tiles of (1 << shiftX) x (1 << shiftY) pixels.
     void Reset(int width, int height, int shiftX = kShiftX, int shiftY = kShiftY);

@@ -28,7 +28,7 @@ TEST(BandRects, NothingMarkedSendsNothing) {
 
 TEST(BandRects, OneRectangleABandFromTheLeftmostToTheRightmostTile) {
     TDamage drawn;
-    drawn.Reset(1000, 100);
+    drawn.Reset(1000, 100, 4, 2); // tiles of 16 x 4
     drawn.MarkPixel(3, 1);     // tile (0, 0)
     drawn.MarkPixel(995, 30);  // tile (62, 7): same band of 32 rows
     drawn.MarkPixel(500, 40);  // second band
