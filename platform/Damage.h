@@ -24,7 +24,6 @@ public:
     void MarkPixel(int x, int y) { flags_[static_cast<std::size_t>(y >> shiftY_) * cols_ + (x >> shiftX_)] = 1; }
     // Pixels x0..x1 (inclusive) of row y, all inside the surface.
     void MarkSpan(int y, int x0, int x1) {
-        // Bounds first: a flag's store may alias any field, and the loop would read them again.
         const int c0 = x0 >> shiftX_, c1 = x1 >> shiftX_;
         std::uint8_t* row = flags_.data() + static_cast<std::size_t>(y >> shiftY_) * cols_;
         std::memset(row + c0, 1, static_cast<std::size_t>(c1 - c0 + 1));

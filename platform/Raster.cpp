@@ -107,6 +107,7 @@ void Pass(double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2,
         const i64 kFar = side == 0 ? last : first;
         if (side == 0 ? kNear > kFar : kNear < kFar) continue;
         const i64 step = side == 0 ? 1 : -1;
+        const auto kOf = [&](i64 d) { return (along2 + step * d) >> 1; };
         const i64 dNear = std::abs(2 * kNear - along2), dFar = std::abs(2 * kFar - along2);
         Mode mode[2];
         i64 dFrom[2], dTo[2];
@@ -134,7 +135,6 @@ void Pass(double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2,
             if (dFrom[q] > dTo[q]) continue;
             mode[q] = All;
             if (sweep) {
-                const auto kOf = [&](i64 d) { return (along2 + step * d) >> 1; };
                 i64 xa, ya, xb, yb;
                 pixel(kOf(dFrom[q]), Half(across2 + sign * offset(kOf(dFrom[q]))), xa, ya);
                 pixel(kOf(dTo[q]), Half(across2 + sign * offset(kOf(dTo[q]))), xb, yb);
@@ -148,7 +148,7 @@ void Pass(double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2,
         }
         // Walk d in stretches where the same quarters are in play, so that the common stretch (both
         // sides across drawn, no test) runs without a check per pixel.
-        i64 cut[6];
+        i64 cut[4];
         int cuts = 0;
         for (int q = 0; q < 2; ++q)
             if (mode[q] != Skip) cut[cuts++] = dFrom[q], cut[cuts++] = dTo[q] + 2;
@@ -166,7 +166,7 @@ void Pass(double reach, i64 lo, i64 hi, i64 along2, i64 alongSemi2, i64 across2,
                 plot(x, y);
             };
             for (i64 d = dA; d <= dB; d += 2) {
-                const i64 k = (along2 + step * d) >> 1;
+                const i64 k = kOf(d);
                 const i64 off = offset(k);
                 if (on[0]) put(k, Half(across2 - off), 0);
                 if (on[1]) put(k, Half(across2 + off), 1);

@@ -12,7 +12,8 @@
 #include "platform/Damage.h"
 #include "platform/Types.h"
 
-// Writes one colour into the target, dropping whatever falls outside it.
+// A target and one colour. Fills go through Span; outlines and curves plot single pixels through a
+// local copy that clips each (Raster.cpp).
 struct Plotter {
     std::uint32_t* pixels;
     std::int64_t width, height, stride;
@@ -23,14 +24,6 @@ struct Plotter {
         : pixels(s.pixels), width(s.width), height(s.height), stride(s.stride), colour(ColorToPixel(c)),
           drawn(s.tracker ? &s.tracker->drawn : nullptr) {}
     bool Empty() const { return !pixels || width <= 0 || height <= 0; }
-    void operator()(std::int64_t x, std::int64_t y) const {
-        // One unsigned comparison per axis also rejects the negative side.
-        if (static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(width) &&
-            static_cast<std::uint64_t>(y) < static_cast<std::uint64_t>(height)) {
-            pixels[y * stride + x] = colour;
-            if (drawn) drawn->MarkPixel(static_cast<int>(x), static_cast<int>(y));
-        }
-    }
     // Fills x0 <= x <= x1 of row y, already clipped by the caller.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1) const {
         std::uint32_t* row = pixels + y * stride;
