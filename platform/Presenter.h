@@ -4,6 +4,8 @@
 // or an exposure everything, otherwise the rectangles of what the frames changed.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/DamageRects.h"
@@ -45,4 +47,25 @@ private:
     std::vector<TBandRect> rects_;
     int width_ = 0, height_ = 0;
     bool wholeNext_ = true, exact_ = false;
+};
+
+// A presenter whose frames are drawn into a buffer of its own and copied out as they are sent.
+class TBufferedPresenter : public TPresenter {
+public:
+    explicit TBufferedPresenter(std::uint32_t background) : background_(background) {}
+    TSurface Surface() override {
+        return TSurface{pixels_.data(), Width(), Height(), Width(), &tracker_};
+    }
+
+protected:
+    // A buffer of this size showing the background, sent whole next.
+    void Allocate(int width, int height) {
+        pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background_);
+        Track(width, height);
+    }
+    const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * Width(); }
+    std::uint32_t background_;
+
+private:
+    std::vector<std::uint32_t> pixels_;
 };

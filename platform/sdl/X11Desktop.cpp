@@ -1,4 +1,4 @@
-#include "platform/X11Desktop.h"
+#include "platform/sdl/X11Desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
