@@ -143,6 +143,9 @@ public:
         Refit();
         Present();
         RestartPacing();
+        fullScreen_ = fullScreen;
+        shownAt_ = Now();
+        Settle();
     }
 
     TSurface WindowSurface() override {
@@ -184,11 +187,9 @@ protected:
     void Pump(int waitMs) override {
         SDL_Event ev;
         // A signal does not wake the wait; the queue keeps waits short enough to notice one quickly.
-        if (waitMs > 0) {
-            if (!SDL_WaitEventTimeout(&ev, waitMs)) return;
-            Translate(ev);
-        }
+        if (waitMs > 0 && SDL_WaitEventTimeout(&ev, waitMs)) Translate(ev);
         while (SDL_PollEvent(&ev)) Translate(ev);
+        if (!settled_) Settle();
     }
 
     bool DisplayGone() override { return X11Lost(); }
@@ -199,6 +200,57 @@ protected:
 
 private:
     bool Gone() { return IsLost() || X11Lost(); }
+
+    // The pointer's first move, once the window has taken its place: where the pointer rests over
+    // it, as Windows tells a window that appears under the pointer; nothing while it rests elsewhere.
+    // Until then SDL's pointer events are dropped: the window's first place is its restored one, and
+    // under some compositors (sway's and weston's Xwayland) the first events still come in its
+    // coordinates, while SDL sends such a move only sometimes. Where the platform cannot tell the
+    // position (Wayland, until the pointer enters), the pointer's entering is the first move.
+    void Settle() {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        const bool placed = !fullScreen_ || (w == monitor_.width && h == monitor_.height);
+        // A window manager that keeps the window smaller: after a second, it is where it stays.
+        if (!placed && Now() - shownAt_ < SDL_GetPerformanceFrequency()) return;
+        settled_ = true;
+        TBackendEvent e;
+        e.kind = TBackendEvent::MouseMove;
+        if (xwindow_) {
+            unsigned mask = 0;
+            if (!desktop_->PointerIn(xwindow_, e.x, e.y, mask)) return;
+            e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+            if (mask & Button1Mask) e.shift << ssLeft;
+            if (mask & Button3Mask) e.shift << ssRight;
+            if (mask & Button2Mask) e.shift << ssMiddle;
+            PushMove(e);
+        } else if (SDL_GetMouseFocus() == window_) {
+            int x = 0, y = 0;
+            const Uint32 buttons = SDL_GetMouseState(&x, &y);
+            PushMove(Pointer(x, y, buttons));
+        }
+    }
+
+    // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
+    TBackendEvent Pointer(int x, int y, Uint32 buttons) const {
+        TBackendEvent e;
+        e.kind = TBackendEvent::MouseMove;
+        e.x = static_cast<int>(static_cast<long long>(x) * pointerScaleNum_ / pointerScaleDen_);
+        e.y = static_cast<int>(static_cast<long long>(y) * pointerScaleNum_ / pointerScaleDen_);
+        e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+        if (buttons & SDL_BUTTON_LMASK) e.shift << ssLeft;
+        if (buttons & SDL_BUTTON_RMASK) e.shift << ssRight;
+        if (buttons & SDL_BUTTON_MMASK) e.shift << ssMiddle;
+        return e;
+    }
+
+    // A move to where the pointer already was, with the same buttons, tells the form nothing new.
+    void PushMove(const TBackendEvent& e) {
+        if (moved_ && e.x == lastMove_.x && e.y == lastMove_.y && e.shift == lastMove_.shift) return;
+        moved_ = true;
+        lastMove_ = e;
+        Push(e);
+    }
 
     // The primary monitor: from RandR on X11, where SDL never updates it; elsewhere SDL's first
     // display, whose mode SDL gives in logical units on a scaled Wayland output, while its largest
@@ -336,15 +388,7 @@ private:
             Push(e);
             return;
         case SDL_MOUSEMOTION:
-            // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
-            e.kind = TBackendEvent::MouseMove;
-            e.x = static_cast<int>(static_cast<long long>(ev.motion.x) * pointerScaleNum_ / pointerScaleDen_);
-            e.y = static_cast<int>(static_cast<long long>(ev.motion.y) * pointerScaleNum_ / pointerScaleDen_);
-            e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
-            if (ev.motion.state & SDL_BUTTON_LMASK) e.shift << ssLeft;
-            if (ev.motion.state & SDL_BUTTON_RMASK) e.shift << ssRight;
-            if (ev.motion.state & SDL_BUTTON_MMASK) e.shift << ssMiddle;
-            Push(e);
+            if (settled_) PushMove(Pointer(ev.motion.x, ev.motion.y, ev.motion.state));
             return;
         default:
             return;
@@ -404,6 +448,11 @@ private:
     std::uint32_t background_ = 0;
     bool refit_ = false, pendingDisplayChange_ = false;
     long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
+    // The window has taken its place and the pointer's first move was decided (Settle).
+    bool fullScreen_ = false, settled_ = false;
+    std::uint64_t shownAt_ = 0;
+    bool moved_ = false;
+    TBackendEvent lastMove_;
 };
 
 } // namespace

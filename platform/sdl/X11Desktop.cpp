@@ -183,6 +183,16 @@ void TX11Desktop::RestoreFocus() {
     XSync(display_, False);
 }
 
+bool TX11Desktop::PointerIn(Window window, int& x, int& y, unsigned& buttons) const {
+    if (!display_) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    if (!XQueryPointer(display_, window, &root, &child, &rootX, &rootY, &x, &y, &buttons)) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, window, &a)) return false;
+    return x >= 0 && y >= 0 && x < a.width && y < a.height;
+}
+
 void TX11Desktop::WatchVisibility(Window window) {
     if (!display_) return;
     XSelectInput(display_, window, VisibilityChangeMask);

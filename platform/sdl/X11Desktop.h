@@ -42,6 +42,10 @@ public:
     // when that window has gone).
     void SaveFocus();
     void RestoreFocus();
+    // Where the pointer is in `window`'s coordinates, and the buttons held (Xlib's mask); false
+    // when it is outside the window or on another screen. Asked of the server, so it holds the
+    // window's geometry as it is now, not as an event saw it.
+    bool PointerIn(Window window, int& x, int& y, unsigned& buttons) const;
     // Whether images can reach the server through shared memory (the MIT-SHM extension, over a
     // local socket): then a request costs little whatever its size; otherwise every pixel sent
     // crosses the connection.

@@ -52,6 +52,8 @@ stop_program
 xdotool mousemove 512 384
 launch
 if wait_window; then
+    # Started with the pointer on the other monitor: no first move, the picture stands still.
+    check_primary "the pointer resting on the other monitor" 1024 0 1920 1080
     xrandr --output DUMMY0 --mode 1280x720
     check_primary "after the change to 1280x720" 1024 0 1280 720
     # The pointer at the new centre stops the turn: the picture stays as it was.
