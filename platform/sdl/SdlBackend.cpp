@@ -9,6 +9,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +29,17 @@ namespace {
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+// SDL asks the session bus about screen savers and input methods, and with no bus to ask, libdbus
+// starts one through dbus-launch for the X display, which outlives the program. The program needs
+// neither (the screen saver may come on, there is no text input): where there is no bus, the
+// address names a transport that does not exist, so that nothing is started.
+void KeepSessionBusClosed() {
+    if (EnvSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 class SdlBackend final : public TQueuedBackend {
@@ -62,6 +74,7 @@ public:
         // On X11 the window surface is written straight by the CPU; going through a GL texture would
         // only add a copy, and with a software GL it costs far more than the frame itself.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        KeepSessionBusClosed();
         if (x11) CatchX11Loss();
         // The X server first, through our own connection, so that a failure can name the display
         // and its cause; SDL would only say that X11 is not available.
