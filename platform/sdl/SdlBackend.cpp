@@ -363,8 +363,8 @@ private:
     }
 
     // After the monitors changed: the pacing follows the refresh rate, the window the primary
-    // monitor, and the program hears of a new size. Without a window manager nobody else would move
-    // a full-screen X window.
+    // monitor, and the program hears of a new size. A window manager is asked to move a full-screen
+    // window; without one nobody else would move it.
     bool FollowMonitor(TBackendEvent& e) {
         TMonitor m;
         if (!ReadMonitor(m)) return false;
@@ -372,9 +372,13 @@ private:
         monitor_ = m;
         if (m.refreshHz != was.refreshHz) SetRefreshRate(m.refreshHz);
         const bool moved = m.x != was.x || m.y != was.y || m.width != was.width || m.height != was.height;
-        if (moved && xwindow_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && !desktop_->HasWindowManager()) {
-            XMoveResizeWindow(xdisplay_, xwindow_, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
-            XFlush(xdisplay_);
+        if (moved && xwindow_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+            if (desktop_->HasWindowManager()) {
+                desktop_->FullScreenOn(xwindow_, m);
+            } else {
+                XMoveResizeWindow(xdisplay_, xwindow_, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
+                XFlush(xdisplay_);
+            }
         }
         if (m.width == was.width && m.height == was.height) return false;
         e.kind = TBackendEvent::DisplayChange;

@@ -38,6 +38,11 @@ public:
     bool Obscured() const { return obscured_; }
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
+    // Asks the window manager to show full-screen `window` on monitor `m`: it places such windows
+    // itself, and leaves them where they are when the primary monitor changes. Through
+    // _NET_WM_FULLSCREEN_MONITORS where the window manager has it, otherwise by leaving full screen,
+    // moving to the monitor and asking for full screen again.
+    void FullScreenOn(Window window, const TMonitor& m) const;
     // Where the keyboard's focus is now, and giving it back there (or to the window under the pointer
     // when that window has gone).
     void SaveFocus();
