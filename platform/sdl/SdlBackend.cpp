@@ -223,13 +223,22 @@ private:
     void Settle() {
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window_, &w, &h);
-        const bool placed = !fullScreen_ || (w == monitor_.width && h == monitor_.height);
+        // On X11 the server says where the window is: SDL takes a full-screen window's size for
+        // granted before the window manager has given it.
+        const bool placed = !fullScreen_ || (xwindow_ ? desktop_->Covers(xwindow_, monitor_)
+                                                      : w == monitor_.width && h == monitor_.height);
         // A window manager that keeps the window smaller: after a second, it is where it stays.
         if (!placed && Now() - shownAt_ < SDL_GetPerformanceFrequency()) return;
         settled_ = true;
-        TBackendEvent e;
-        e.kind = TBackendEvent::MouseMove;
         if (xwindow_) {
+            // Every pointer event the server sent SDL so far was made before the window was in its
+            // place, some in the coordinates of the place before: fetched and dropped, so that the
+            // first move is the pointer's position now.
+            XSync(xdisplay_, False);
+            SDL_PumpEvents();
+            SDL_FlushEvent(SDL_MOUSEMOTION);
+            TBackendEvent e;
+            e.kind = TBackendEvent::MouseMove;
             unsigned mask = 0;
             if (!desktop_->PointerIn(xwindow_, e.x, e.y, mask)) return;
             e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));

@@ -204,6 +204,16 @@ int MonitorIndex(Display* d, const TMonitor& m) {
 
 } // namespace
 
+bool TX11Desktop::Covers(Window window, const TMonitor& m) const {
+    if (!display_) return false;
+    XWindowAttributes a;
+    Window child = 0;
+    int x = 0, y = 0;
+    return XGetWindowAttributes(display_, window, &a) &&
+           XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) && x == m.x &&
+           y == m.y && a.width == m.width && a.height == m.height;
+}
+
 void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
     if (!display_) return;
     const int index = randr_ ? MonitorIndex(display_, m) : -1;

@@ -38,6 +38,8 @@ public:
     bool Obscured() const { return obscured_; }
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
+    // Whether the server has `window` exactly over monitor `m` now (not as SDL was last told).
+    bool Covers(Window window, const TMonitor& m) const;
     // Asks the window manager to show full-screen `window` on monitor `m`: it places such windows
     // itself, and leaves them where they are when the primary monitor changes. Through
     // _NET_WM_FULLSCREEN_MONITORS where the window manager has it, otherwise by leaving full screen,
