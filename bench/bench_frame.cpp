@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "CallLog.h"
+#include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "geometry/Projection.h"
@@ -63,13 +64,6 @@ void queueSteering(THeadlessBackend& backend, int zoom) {
     const int w = backend.ScreenWidth(), h = backend.ScreenHeight();
     backend.QueueMouseMove(w / 2, rowForZoom(h, zoom), TShiftState() << ssLeft);
     backend.QueueMouseMove(w / 2 + 100, h / 2 + 60);
-}
-
-// The program keeps its state in program-wide variables with static start values; each run here
-// starts the program afresh, so those go back first.
-void resetProgramStartValues() {
-    scale = 50;
-    spinAngle = 0.0f;
 }
 
 void benchFrame(benchmark::State& state, ScreenSize size, int zoom) {

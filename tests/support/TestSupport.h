@@ -1,17 +1,11 @@
-// Helpers shared by the tests.
+// Helpers shared by the tests and the benchmarks: exact float comparisons, and the program's
+// start values.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "CallLog.h"
-#include "ScriptRunner.h"
-#include "Script.h"
-#include "geometry/Projection.h"
 #include "geometry/Vector.h"
-#include "platform/Graphics.h"
 
 inline std::uint32_t bitsOf(float f) {
     std::uint32_t u;
@@ -25,32 +19,22 @@ inline float floatOf(std::uint32_t u) {
     return f;
 }
 
+// The same float bits in every component (a zero's sign counts).
+inline bool sameBits(const Vector3& a, const Vector3& b) {
+    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z);
+}
+
+// Every entry that of the identity; a zero of either sign counts as zero.
+inline bool isIdentity(const Matrix4& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[4 * r + c] != (r == c ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
 // The program keeps its state in program-wide variables with static start values; tests that run
 // the program more than once in a process put those back first.
 void resetProgramStartValues();
-
-// The call log from the first call, each call kept as its trace line, for tests that compare text.
-class CallRecorder : public TCallLog {
-public:
-    std::vector<std::string> calls;
-    CallRecorder() {
-        OnCall = [this](const CanvasCall& call) { calls.push_back(TraceLine(call)); };
-    }
-};
-
-// What a replay printed, its status and its error line (empty when there was none).
-struct ReplayOutput {
-    int status = 0;
-    std::string printed;
-    std::string error;
-};
-
-// Runs the replay tool's runner with the output in memory, the program's start values put back
-// first: on a source, on a script read whole, or on a script's text read as the tool reads its
-// standard input.
-ReplayOutput RunReplayInMemory(TCommandSource& source, const ReplayOptions& options = ReplayOptions());
-ReplayOutput RunReplayInMemory(const Script& script, const ReplayOptions& options = ReplayOptions());
-ReplayOutput RunReplayInMemory(const std::string& text, const ReplayOptions& options = ReplayOptions());
 
 // Sets up the view for a screen of the given size at the given zoom, as the form's constructor does.
 void setView(int width, int height, int zoom);

@@ -7,17 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 
+#include "ReplayInMemory.h"
 #include "ScriptRunner.h"
 #include "Script.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "circles/Families.h"
+#include "geometry/Projection.h"
 #include "geometry/ViewMetrics.h"
 #include "platform/HeadlessBackend.h"
 
@@ -28,12 +29,6 @@ std::string replay(const std::string& text, const ReplayOptions& options = Repla
     const ReplayOutput run = RunReplayInMemory(text, options);
     EXPECT_EQ(run.status, 0) << run.error;
     return run.printed;
-}
-
-bool isIdentity(const Matrix4& m) {
-    for (int i = 0; i < 16; ++i)
-        if (m.m[i] != ((i % 5 == 0) ? 1.0f : 0.0f)) return false;
-    return true;
 }
 
 TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
@@ -171,13 +166,12 @@ TEST(Shell, DisplayLostEndsWithAFailureAndReleasesTheResources) {
 
 // The axes the replay runner printed, as floats.
 std::vector<float> axesOf(const std::string& printed) {
+    std::vector<AxisLine> axes;
+    std::string error;
+    EXPECT_TRUE(ParseAxes(printed, axes, error)) << error;
     std::vector<float> values;
-    std::istringstream in(printed);
-    std::string word;
-    int family, index;
-    std::string x, y, z;
-    while (in >> word >> family >> index >> x >> y >> z)
-        for (const std::string& h : {x, y, z}) values.push_back(floatOf(static_cast<std::uint32_t>(std::stoul(h, nullptr, 16))));
+    for (const AxisLine& line : axes)
+        for (std::uint32_t bits : line.bits) values.push_back(floatOf(bits));
     return values;
 }
 
@@ -366,11 +360,7 @@ struct Carried {
 
 void expectSameCarried(const Carried& a, const Carried& b) {
     ASSERT_EQ(a.axes.size(), b.axes.size());
-    for (size_t i = 0; i < a.axes.size(); ++i) {
-        EXPECT_EQ(bitsOf(a.axes[i].x), bitsOf(b.axes[i].x)) << "axis " << i;
-        EXPECT_EQ(bitsOf(a.axes[i].y), bitsOf(b.axes[i].y)) << "axis " << i;
-        EXPECT_EQ(bitsOf(a.axes[i].z), bitsOf(b.axes[i].z)) << "axis " << i;
-    }
+    for (size_t i = 0; i < a.axes.size(); ++i) EXPECT_PRED2(sameBits, a.axes[i], b.axes[i]) << "axis " << i;
     for (int i = 0; i < familyCount; ++i) EXPECT_EQ(a.visible[i], b.visible[i]) << "family " << i;
     EXPECT_EQ(a.scale, b.scale);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(bitsOf(a.spin.m[i]), bitsOf(b.spin.m[i])) << "spin " << i;

@@ -38,10 +38,6 @@ const Table tables[5] = {
                   {-t, -t, t}, {-t, t, t}}},
 };
 
-bool identical(const Vector3& u, const Vector3& v) {
-    return bitsOf(u.x) == bitsOf(v.x) && bitsOf(u.y) == bitsOf(v.y) && bitsOf(u.z) == bitsOf(v.z);
-}
-
 TEST_F(Families, ConstructedVisibleWithBlackPens) {
     for (int i = 0; i < familyCount; ++i) {
         EXPECT_TRUE(families[i].visible);
@@ -58,7 +54,7 @@ TEST_F(Families, BuiltBitForBitWithTheirColours) {
         EXPECT_EQ(families[i].pen->Color, tables[i].colour);
         EXPECT_TRUE(families[i].visible);
         for (int j = 0; j < tables[i].count; ++j) {
-            EXPECT_TRUE(identical(families[i].axes[j], tables[i].axes[j])) << "axis " << j;
+            EXPECT_TRUE(sameBits(families[i].axes[j], tables[i].axes[j])) << "axis " << j;
             EXPECT_NEAR(static_cast<double>(length(families[i].axes[j])), 1.0, 4e-8);
         }
     }
@@ -186,15 +182,15 @@ TEST_F(Families, IdentitySpinLeavesEveryAxisAndSharedCopiesStayIdentical) {
     spin = rotationAbout(Vector3(1, 0, 0), 0.0f);
     for (int k = 0; k < 1000; ++k) spinAll();
     for (int i = 0; i < familyCount; ++i)
-        for (int j = 0; j < tables[i].count; ++j) EXPECT_TRUE(identical(families[i].axes[j], tables[i].axes[j]));
+        for (int j = 0; j < tables[i].count; ++j) EXPECT_TRUE(sameBits(families[i].axes[j], tables[i].axes[j]));
 
     Vector3 axis(0.3f, -0.5f, 0.2f);
     normalize(axis);
     spin = rotationAbout(axis, 0.0123f);
     for (int k = 0; k < 500; ++k) spinAll();
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(identical(families[1].axes[j], families[4].axes[6 + j])) << j;
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(sameBits(families[1].axes[j], families[4].axes[6 + j])) << j;
     const int cube[3] = {0, 3, 6}, icosa[3] = {0, 5, 10};
-    for (int j = 0; j < 3; ++j) EXPECT_TRUE(identical(families[0].axes[cube[j]], families[2].axes[icosa[j]])) << j;
+    for (int j = 0; j < 3; ++j) EXPECT_TRUE(sameBits(families[0].axes[cube[j]], families[2].axes[icosa[j]])) << j;
 }
 
 TEST_F(Families, SpinTurnsHiddenFamiliesAndNothingBeyondCount) {
