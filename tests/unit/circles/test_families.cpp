@@ -1,9 +1,12 @@
-// The five families: their axes bit for bit, the geometry they stand for, their pens, and their
+// The five families: their counts, colours and pens, the scalars their axes are made of, the
+// geometry of the cube and the icosahedron they stand for, the circles they share, and their
 // turning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <set>
 #include <vector>
 
 #include "TestSupport.h"
@@ -17,26 +20,10 @@ protected:
     void TearDown() override { destroyFamilies(); }
 };
 
-// The scalars the axis tables are made of, as float bit patterns.
-const float s = floatOf(0x3F3504F3), t = floatOf(0x3F13CD3A), b = floatOf(0x3E9E377A), c = floatOf(0x3F4F1BBD),
-            g = floatOf(0x3F069650), e = floatOf(0x3F59C440), p = floatOf(0x3EB6B162), q = floatOf(0x3F6F25EC);
-
-struct Table {
-    int count;
-    TColor colour;
-    std::vector<Vector3> axes;
-};
-
-const Table tables[5] = {
-    {9, clWhite, {{1, 0, 0}, {0, s, s}, {0, s, -s}, {0, 1, 0}, {s, 0, s}, {-s, 0, s}, {0, 0, 1}, {s, s, 0}, {s, -s, 0}}},
-    {4, clBlue, {{t, t, t}, {t, -t, t}, {-t, -t, t}, {-t, t, t}}},
-    {15, 30719, {{1, 0, 0}, {c, b, 0.5f}, {c, -b, 0.5f}, {-c, b, 0.5f}, {-c, -b, 0.5f}, {0, 1, 0}, {0.5f, c, b},
-                 {0.5f, c, -b}, {0.5f, -c, b}, {0.5f, -c, -b}, {0, 0, 1}, {b, 0.5f, c}, {-b, 0.5f, c}, {b, 0.5f, -c},
-                 {-b, 0.5f, -c}}},
-    {6, clLime, {{0, e, g}, {0, e, -g}, {g, 0, e}, {-g, 0, e}, {e, g, 0}, {e, -g, 0}}},
-    {10, clAqua, {{0, p, q}, {0, -p, q}, {q, 0, p}, {q, 0, -p}, {p, q, 0}, {-p, q, 0}, {t, t, t}, {t, -t, t},
-                  {-t, -t, t}, {-t, t, t}}},
-};
+// Every axis in use, family by family.
+std::vector<Vector3> axesOf(int family) {
+    return std::vector<Vector3>(families[family].axes, families[family].axes + families[family].count);
+}
 
 TEST_F(Families, ConstructedVisibleWithBlackPens) {
     for (int i = 0; i < familyCount; ++i) {
@@ -46,23 +33,65 @@ TEST_F(Families, ConstructedVisibleWithBlackPens) {
     }
 }
 
-TEST_F(Families, BuiltBitForBitWithTheirColours) {
+TEST_F(Families, BuiltWithTheirCountsAndColoursAsUnitAxes) {
+    const struct {
+        int count;
+        TColor colour;
+    } stated[familyCount] = {{9, clWhite}, {4, clBlue}, {15, 30719}, {6, clLime}, {10, clAqua}};
     buildFamilies();
     for (int i = 0; i < familyCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(families[i].count, tables[i].count);
-        EXPECT_EQ(families[i].pen->Color, tables[i].colour);
+        EXPECT_EQ(families[i].count, stated[i].count);
+        EXPECT_EQ(families[i].pen->Color, stated[i].colour);
         EXPECT_TRUE(families[i].visible);
-        for (int j = 0; j < tables[i].count; ++j) {
-            EXPECT_TRUE(sameBits(families[i].axes[j], tables[i].axes[j])) << "axis " << j;
-            EXPECT_NEAR(static_cast<double>(length(families[i].axes[j])), 1.0, 4e-8);
-        }
+        for (const Vector3& a : axesOf(i)) EXPECT_NEAR(static_cast<double>(length(a)), 1.0, 4e-8);
     }
-    EXPECT_EQ(families[4].axes[0].y, 0.35682207f);
-    EXPECT_EQ(families[3].axes[4].x, 0.8506508f);
 }
 
-// ---- The geometry the tables stand for, judged in plain doubles --------------------------------
+// Each builder rounds a few scalars to floats once and makes its axes of them, signs aside; their
+// bit patterns are stated, with the exact values they stand for (phi the golden ratio). A scalar
+// formed another way (unrounded roots, floats throughout) ends a unit in the last place away.
+TEST_F(Families, AxesAreMadeOfTheirFamiliesStatedScalars) {
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    const struct Scalar {
+        char name;
+        std::uint32_t bits;
+        double exact;
+    } s{'s', 0x3F3504F3, 1 / std::sqrt(2.0)}, t{'t', 0x3F13CD3A, 1 / std::sqrt(3.0)},
+        b{'b', 0x3E9E377A, 1 / (2 * phi)}, c{'c', 0x3F4F1BBD, phi / 2}, g{'g', 0x3F069650, 1 / std::sqrt(1 + phi * phi)},
+        e{'e', 0x3F59C440, phi / std::sqrt(1 + phi * phi)}, p{'p', 0x3EB6B162, 1 / (phi * std::sqrt(3.0))},
+        q{'q', 0x3F6F25EC, phi / std::sqrt(3.0)}, zero{'0', 0x00000000, 0}, half{'h', 0x3F000000, 0.5},
+        one{'1', 0x3F800000, 1};
+    const std::vector<Scalar> made[familyCount] = {
+        {zero, one, s}, {t}, {zero, half, one, b, c}, {zero, g, e}, {zero, p, q, t},
+    };
+    buildFamilies();
+    for (int i = 0; i < familyCount; ++i) {
+        SCOPED_TRACE(i);
+        std::set<char> used;
+        for (const Vector3& a : axesOf(i))
+            for (float v : {a.x, a.y, a.z}) {
+                const auto found = std::find_if(made[i].begin(), made[i].end(), [&](const Scalar& k) {
+                    return (bitsOf(v) & 0x7FFFFFFFu) == k.bits;
+                });
+                if (found == made[i].end()) {
+                    ADD_FAILURE() << std::hex << "component " << bitsOf(v) << " is none of the family's scalars";
+                } else {
+                    used.insert(found->name);
+                }
+            }
+        for (const Scalar& k : made[i]) {
+            EXPECT_TRUE(used.count(k.name)) << k.name << " unused";
+            // The stated bits are the float nearest the exact value, or the next one.
+            EXPECT_NEAR(floatOf(k.bits), k.exact, 1.2e-7) << k.name;
+        }
+    }
+    // Two axes as the replay tool's --axes lists them.
+    EXPECT_PRED2(sameBits, families[4].axes[0], Vector3(0, floatOf(0x3EB6B162), floatOf(0x3F6F25EC)));
+    EXPECT_PRED2(sameBits, families[3].axes[4], Vector3(floatOf(0x3F59C440), floatOf(0x3F069650), 0));
+}
+
+// ---- The geometry the families stand for, judged in plain doubles ------------------------------
 
 struct Line {
     double x, y, z; // a unit direction; a line and its opposite are the same
@@ -155,18 +184,69 @@ TEST_F(Families, DiagonalAndVertexFamiliesAreAtRightAnglesToTheSolidsAxes) {
         SCOPED_TRACE("dodecahedron vertices");
         expectSameLines(linesOf(4), faceCentres);
     }
-    // Neighbouring vertices of an icosahedron are 63.43 degrees apart (cos = 1/sqrt 5).
-    int neighbours = 0;
-    for (size_t i = 0; i < vertices.size(); ++i)
-        for (size_t j = i + 1; j < vertices.size(); ++j)
-            neighbours += std::fabs(std::fabs(vertices[i].Dot(vertices[j])) - 1 / std::sqrt(5.0)) < 1e-6;
-    EXPECT_EQ(neighbours, 15);
+    // The icosahedron is the one whose vertices are (0, +-phi, +-1), (+-1, 0, +-phi) and
+    // (+-phi, +-1, 0), not the one turned a quarter about an axis: that one has the same mirrors
+    // through the coordinate axes and is made of the same scalars.
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    std::vector<Line> stated;
+    for (double sign : {-1.0, 1.0}) {
+        stated.push_back(Line::Of(0, phi, sign));
+        stated.push_back(Line::Of(sign, 0, phi));
+        stated.push_back(Line::Of(phi, sign, 0));
+    }
+    SCOPED_TRACE("the icosahedron's position");
+    expectSameLines(vertices, stated);
 }
 
-// The three shared cube and icosahedron mirrors and the four cube diagonals, which are also face
-// centres of the icosahedron, are drawn twice: 44 axes, 37 distinct circles.
+// Two lines of one family meet at the angles of its solid: 45, 60 or 90 degrees for the cube's
+// mirrors, 70.53 for its diagonals, 36, 60, 72 or 90 for the icosahedron's mirrors, 63.43 for its
+// vertices, 41.81 or 70.53 for the dodecahedron's; each of those somewhere, and never 0 degrees: no
+// line of a family comes twice.
+TEST_F(Families, LinesOfOneFamilyMeetAtTheirSolidsAngles) {
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    // The cosines of those angles.
+    const std::vector<double> cosines[familyCount] = {
+        {std::sqrt(0.5), 0.5, 0.0},
+        {1 / 3.0},
+        {phi / 2, 0.5, 1 / (2 * phi), 0.0},
+        {1 / std::sqrt(5.0)},
+        {std::sqrt(5.0) / 3, 1 / 3.0},
+    };
+    buildFamilies();
+    for (int i = 0; i < familyCount; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Line> lines = linesOf(i);
+        std::vector<int> seen(cosines[i].size(), 0);
+        for (size_t j = 0; j < lines.size(); ++j)
+            for (size_t k = j + 1; k < lines.size(); ++k) {
+                const double cosine = std::fabs(lines[j].Dot(lines[k]));
+                const auto at = std::find_if(cosines[i].begin(), cosines[i].end(),
+                                             [&](double c) { return std::fabs(cosine - c) < 1e-6; });
+                if (at == cosines[i].end()) {
+                    ADD_FAILURE() << "axes " << j << " and " << k << " meet at " << std::acos(cosine) * 180 / M_PI
+                                  << " degrees";
+                } else {
+                    ++seen[at - cosines[i].begin()];
+                }
+            }
+        for (size_t n = 0; n < seen.size(); ++n)
+            EXPECT_GT(seen[n], 0) << "no two lines at " << std::acos(cosines[i][n]) * 180 / M_PI << " degrees";
+    }
+}
+
+// The circles two families share: the coordinate axes are mirrors of both the cube and the
+// icosahedron, and the cube's diagonals are also face centres of the icosahedron. Each pair is
+// built the same way and turned by the same arithmetic, so the copies are identical bit for bit.
+void expectSharedCopiesIdentical() {
+    const int cube[3] = {0, 3, 6}, icosa[3] = {0, 5, 10};
+    for (int j = 0; j < 3; ++j) EXPECT_PRED2(sameBits, families[0].axes[cube[j]], families[2].axes[icosa[j]]) << j;
+    for (int j = 0; j < 4; ++j) EXPECT_PRED2(sameBits, families[1].axes[j], families[4].axes[6 + j]) << j;
+}
+
+// Drawn twice, the shared circles leave 37 distinct ones of the 44 axes.
 TEST_F(Families, TheFortyFourAxesGiveThirtySevenDistinctCircles) {
     buildFamilies();
+    expectSharedCopiesIdentical();
     std::vector<Line> all, distinct;
     for (int i = 0; i < familyCount; ++i)
         for (const Line& l : linesOf(i)) {
@@ -179,29 +259,31 @@ TEST_F(Families, TheFortyFourAxesGiveThirtySevenDistinctCircles) {
 
 TEST_F(Families, IdentitySpinLeavesEveryAxisAndSharedCopiesStayIdentical) {
     buildFamilies();
+    std::vector<Vector3> built[familyCount];
+    for (int i = 0; i < familyCount; ++i) built[i] = axesOf(i);
     spin = rotationAbout(Vector3(1, 0, 0), 0.0f);
     for (int k = 0; k < 1000; ++k) spinAll();
     for (int i = 0; i < familyCount; ++i)
-        for (int j = 0; j < tables[i].count; ++j) EXPECT_TRUE(sameBits(families[i].axes[j], tables[i].axes[j]));
+        for (int j = 0; j < families[i].count; ++j) EXPECT_PRED2(sameBits, families[i].axes[j], built[i][j]);
 
     Vector3 axis(0.3f, -0.5f, 0.2f);
     normalize(axis);
     spin = rotationAbout(axis, 0.0123f);
     for (int k = 0; k < 500; ++k) spinAll();
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(sameBits(families[1].axes[j], families[4].axes[6 + j])) << j;
-    const int cube[3] = {0, 3, 6}, icosa[3] = {0, 5, 10};
-    for (int j = 0; j < 3; ++j) EXPECT_TRUE(sameBits(families[0].axes[cube[j]], families[2].axes[icosa[j]])) << j;
+    expectSharedCopiesIdentical();
 }
 
 TEST_F(Families, SpinTurnsHiddenFamiliesAndNothingBeyondCount) {
     buildFamilies();
     families[3].visible = false;
     families[3].axes[7] = Vector3(9, 9, 9); // beyond count: never read or written
+    const Vector3 before = families[3].axes[2];
+    ASSERT_EQ(before.y, 0.0f);
     spin = rotationAbout(Vector3(0, 0, 1), static_cast<float>(M_PI / 2));
     spinAll();
-    // (g, 0, e) turned a quarter about z goes to about (0, g, e).
+    // A quarter turn about z takes (x, 0, z) to about (0, x, z): the sine rounds to exactly 1.
     EXPECT_NEAR(families[3].axes[2].x, 0.0, 1e-7);
-    EXPECT_EQ(families[3].axes[2].y, g);
+    EXPECT_EQ(families[3].axes[2].y, before.x);
     EXPECT_EQ(families[3].axes[7].x, 9.0f);
 
     Semej empty; // count 0 as built by no builder
