@@ -211,7 +211,8 @@ void expectTurn(const Matrix4& m, const Vector3& axis, float angle) {
         EXPECT_NEAR(at(r, 0) * a[0] + at(r, 1) * a[1] + at(r, 2) * a[2], a[r], 1e-6) << "the axis moved, row " << r;
     }
     const double cosine = (at(0, 0) + at(1, 1) + at(2, 2) - 1) / 2;
-    const double sine = ((at(2, 1) - at(1, 2)) * a[0] + (at(0, 2) - at(2, 0)) * a[1] + (at(1, 0) - at(0, 1)) * a[2]) / 2;
+    const double sine =
+        ((at(2, 1) - at(1, 2)) * a[0] + (at(0, 2) - at(2, 0)) * a[1] + (at(1, 0) - at(0, 1)) * a[2]) / 2;
     EXPECT_NEAR(std::atan2(sine, cosine), angle, 1e-5 * angle);
 }
 
@@ -231,9 +232,12 @@ TEST(Steering, PointerOffsetsSetTheTurn) {
     const Case cases[] = {
         {"move 512 384\n", 0.0f, {0, 0, 0}, {}},
         {"move 600 400\nmove 512 384\n", 0.0f, {0, 0, 0}, {}},
-        {"move 513 384\n", floatOf(0x3A03126F), {0, -1, 0}, {c1, 0, -s1, 0, 0, 1, 0, 0, s1, 0, c1, 0, 0, 0, 0, 1}},
-        {"move 612 384\n", floatOf(0x3D4CCCCD), {0, -1, 0}, {c100, 0, -s100, 0, 0, 1, 0, 0, s100, 0, c100, 0, 0, 0, 0, 1}},
-        {"move 512 484\n", floatOf(0x3D4CCCCD), {1, 0, 0}, {1, 0, 0, 0, 0, c100, -s100, 0, 0, s100, c100, 0, 0, 0, 0, 1}},
+        {"move 513 384\n", floatOf(0x3A03126F), {0, -1, 0},
+         {c1, 0, -s1, 0, 0, 1, 0, 0, s1, 0, c1, 0, 0, 0, 0, 1}},
+        {"move 612 384\n", floatOf(0x3D4CCCCD), {0, -1, 0},
+         {c100, 0, -s100, 0, 0, 1, 0, 0, s100, 0, c100, 0, 0, 0, 0, 1}},
+        {"move 512 484\n", floatOf(0x3D4CCCCD), {1, 0, 0},
+         {1, 0, 0, 0, 0, c100, -s100, 0, 0, s100, c100, 0, 0, 0, 0, 1}},
         // (30, -40): 50 pixels off, about (-0.8, -0.6, 0).
         {"move 542 344\n", floatOf(0x3CCCCCCD), {-0.8f, -0.6f, 0}, {}},
     };

@@ -58,10 +58,10 @@ TEST_F(Families, AxesAreMadeOfTheirFamiliesStatedScalars) {
         std::uint32_t bits;
         double exact;
     } s{'s', 0x3F3504F3, 1 / std::sqrt(2.0)}, t{'t', 0x3F13CD3A, 1 / std::sqrt(3.0)},
-        b{'b', 0x3E9E377A, 1 / (2 * phi)}, c{'c', 0x3F4F1BBD, phi / 2}, g{'g', 0x3F069650, 1 / std::sqrt(1 + phi * phi)},
-        e{'e', 0x3F59C440, phi / std::sqrt(1 + phi * phi)}, p{'p', 0x3EB6B162, 1 / (phi * std::sqrt(3.0))},
-        q{'q', 0x3F6F25EC, phi / std::sqrt(3.0)}, zero{'0', 0x00000000, 0}, half{'h', 0x3F000000, 0.5},
-        one{'1', 0x3F800000, 1};
+        b{'b', 0x3E9E377A, 1 / (2 * phi)}, c{'c', 0x3F4F1BBD, phi / 2},
+        g{'g', 0x3F069650, 1 / std::sqrt(1 + phi * phi)}, e{'e', 0x3F59C440, phi / std::sqrt(1 + phi * phi)},
+        p{'p', 0x3EB6B162, 1 / (phi * std::sqrt(3.0))}, q{'q', 0x3F6F25EC, phi / std::sqrt(3.0)},
+        zero{'0', 0x00000000, 0}, half{'h', 0x3F000000, 0.5}, one{'1', 0x3F800000, 1};
     const std::vector<Scalar> made[familyCount] = {
         {zero, one, s}, {t}, {zero, half, one, b, c}, {zero, g, e}, {zero, p, q, t},
     };
