@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "CallLog.h"
+#include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "geometry/Projection.h"
@@ -50,39 +51,30 @@ const int kZooms[] = {50, 409};
 
 std::string sizeName(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
-// The row whose left-button drag sets the zoom to `zoom` (the form maps rows 0..H-1 onto 10..409).
-int rowForZoom(int height, int zoom) {
-    for (int y = 0; y < height; ++y)
-        if (static_cast<int>((y * 400.0) / height + 10.0) >= zoom) return y;
-    return height - 1;
+// Puts the program's start values back, the zoom at `zoom`: the form's constructor derives the
+// drawing limits from the zoom it finds, so a run starts as if a drag had set it.
+void startAtZoom(int zoom) {
+    resetProgramStartValues();
+    scale = zoom;
 }
 
-// Queues the input every measured frame starts from: zoom by a drag, then the pointer off the
-// centre so that the sphere turns.
-void queueSteering(THeadlessBackend& backend, int zoom) {
-    const int w = backend.ScreenWidth(), h = backend.ScreenHeight();
-    backend.QueueMouseMove(w / 2, rowForZoom(h, zoom), TShiftState() << ssLeft);
-    backend.QueueMouseMove(w / 2 + 100, h / 2 + 60);
-}
-
-// The program keeps its state in program-wide variables with static start values; each run here
-// starts the program afresh, so those go back first.
-void resetProgramStartValues() {
-    scale = 50;
-    spinAngle = 0.0f;
+// Queues the input every measured frame starts from: the pointer off the centre so that the sphere
+// turns.
+void queueSteering(THeadlessBackend& backend) {
+    backend.QueueMouseMove(backend.ScreenWidth() / 2 + 100, backend.ScreenHeight() / 2 + 60);
 }
 
 void benchFrame(benchmark::State& state, ScreenSize size, int zoom) {
-    resetProgramStartValues();
+    startAtZoom(zoom);
     THeadlessBackend backend(size.width, size.height);
-    queueSteering(backend, zoom);
+    queueSteering(backend);
     backend.QueueTick(kWarmUpFrames);
     bool measuring = false, measured = false;
     backend.AfterTick = [&](long frame) {
         if (measuring || frame != kWarmUpFrames) return;
         measured = true;
         if (scale != zoom) {
-            state.SkipWithError("the drag did not set the zoom");
+            state.SkipWithError("the program did not keep the zoom it started at");
             return;
         }
         measuring = true;
@@ -126,9 +118,9 @@ const Calls& recordedFrame(ScreenSize size, int zoom, int which) {
     const auto key = std::make_tuple(size.width, size.height, zoom);
     auto found = cache.find(key);
     if (found == cache.end()) {
-        resetProgramStartValues();
+        startAtZoom(zoom);
         THeadlessBackend backend(size.width, size.height);
-        queueSteering(backend, zoom);
+        queueSteering(backend);
         backend.QueueTick(kWarmUpFrames + 2);
         std::vector<Calls> frames;
         TCallLog log(TCallLog::AfterClear);

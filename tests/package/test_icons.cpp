@@ -1,8 +1,6 @@
-// The PNG writer's alpha channel, and the desktop's icons the build draws with it: each of the
-// size its directory names, transparent outside its disc, the window's own design at 32 and 16, the
-// program's own colours on black from 48 up.
+// The desktop's icons the build draws: each of the size its directory names, transparent outside
+// its disc, the window's own design at 32 and 16, the program's own colours on black from 48 up.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,89 +12,6 @@
 #include "platform/Png.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "qv-icons-" + name + ".png"; }
-
-TEST(PngAlpha, WriteThenReadKeepsEveryChannel) {
-    const int w = 29, h = 7, stride = 31;
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(stride) * h);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
-    // Fully transparent pixels keep their colour: nothing premultiplies.
-    pixels[0] = 0x00FF7700u;
-    pixels[1] = 0x01000000u;
-    pixels[2] = 0xFFFFFFFFu;
-    const std::string path = TempPath("roundtrip");
-    std::string error;
-    ASSERT_TRUE(WritePngArgb(path, pixels.data(), w, h, stride, &error)) << error;
-    TImage image;
-    ASSERT_TRUE(ReadPngArgb(path, image, &error)) << error;
-    ASSERT_EQ(image.width, w);
-    ASSERT_EQ(image.height, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) ASSERT_EQ(image.pixels[y * w + x], pixels[y * stride + x]) << x << "," << y;
-    // The RGB reader, which screenshots and golden frames use, still drops the alpha.
-    ASSERT_TRUE(ReadPng(path, image, &error)) << error;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) ASSERT_EQ(image.pixels[y * w + x], pixels[y * stride + x] & 0xFFFFFF);
-    std::remove(path.c_str());
-}
-
-TEST(PngAlpha, ReadsEveryFormatWithItsTransparency) {
-    // A 2 x 1 image written by libpng in each format, expected as 0xAARRGGBB: opaque where the
-    // format has no alpha.
-    struct Case {
-        const char* name;
-        png_uint_32 format;
-        std::vector<png_byte> data;
-        std::vector<png_byte> colormap;
-        std::vector<std::uint32_t> expected;
-    };
-    const Case cases[] = {
-        {"rgb", PNG_FORMAT_RGB, {0x10, 0x20, 0x30, 0xFF, 0x77, 0x00}, {}, {0xFF102030u, 0xFFFF7700u}},
-        {"rgb-written-by-us", 0, {}, {}, {0xFF102030u, 0xFFFF7700u}},
-        {"rgba", PNG_FORMAT_RGBA, {0x10, 0x20, 0x30, 0x00, 0xFF, 0x77, 0x00, 0x80}, {}, {0x00102030u, 0x80FF7700u}},
-        {"gray", PNG_FORMAT_GRAY, {0x00, 0x99}, {}, {0xFF000000u, 0xFF999999u}},
-        {"gray-alpha", PNG_FORMAT_GA, {0x40, 0x00, 0x99, 0xC0}, {}, {0x00404040u, 0xC0999999u}},
-        {"palette-alpha", PNG_FORMAT_RGBA_COLORMAP, {1, 0}, {0x11, 0x22, 0x33, 0x00, 0xAA, 0xBB, 0xCC, 0xFF},
-         {0xFFAABBCCu, 0x00112233u}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = TempPath(c.name);
-        if (c.data.empty()) {
-            const std::uint32_t rgb[2] = {0x00102030u, 0x00FF7700u};
-            ASSERT_TRUE(WritePng(path, rgb, 2, 1, 2));
-        } else {
-            png_image out{};
-            out.version = PNG_IMAGE_VERSION;
-            out.width = 2;
-            out.height = 1;
-            out.format = c.format;
-            out.colormap_entries = static_cast<png_uint_32>(c.colormap.size() / PNG_IMAGE_SAMPLE_CHANNELS(c.format));
-            ASSERT_TRUE(png_image_write_to_file(&out, path.c_str(), 0, c.data.data(), 0,
-                                                c.colormap.empty() ? nullptr : c.colormap.data()))
-                << out.message;
-        }
-        TImage image;
-        std::string error;
-        ASSERT_TRUE(ReadPngArgb(path, image, &error)) << error;
-        EXPECT_EQ(image.pixels, c.expected);
-        std::remove(path.c_str());
-    }
-}
-
-TEST(PngAlpha, FailuresSayWhy) {
-    const std::uint32_t pixels[4] = {};
-    std::string error;
-    EXPECT_FALSE(WritePngArgb("/nonexistent-dir/x.png", pixels, 2, 2, 2, &error));
-    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
-    TImage image;
-    EXPECT_FALSE(ReadPngArgb("/nonexistent-dir/x.png", image, &error));
-    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The icons the build drew
 
 TImage Icon(int size) {
     TImage image;

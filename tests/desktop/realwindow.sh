@@ -5,7 +5,7 @@
 set -u
 prog=$1 replay=$2 xtool=$3 golden=$4
 W=1024 H=768 CX=512 CY=384
-source "$(dirname "$0")/desktop/lib.sh"
+source "$(dirname "$0")/lib.sh"
 
 start_x() {
     start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset

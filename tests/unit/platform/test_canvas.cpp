@@ -1,9 +1,6 @@
-// The canvas rasteriser and the PNG helpers: exact pixel extents, outline quality, arc direction,
-// clipping without stray writes, Bezier accuracy, the observer's view of calls and the call log
-// that keeps them, and PNG files.
+// The canvas rasteriser: exact pixel extents, outline quality, arc direction, clipping without
+// stray writes, Bezier accuracy, the observer's view of calls, pens, bitmaps and copies.
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,68 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "CallLog.h"
+#include "CanvasTarget.h"
 #include "platform/Graphics.h"
-#include "platform/Png.h"
 
 namespace {
-
-using Pixel = std::pair<int, int>; // (x, y)
-using PixelSet = std::set<Pixel>;
-
-constexpr std::uint32_t kGuard = 0x00C0FFEE;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kRed = 0x00FF0000;
-
-// A w x h drawing area inside a larger buffer whose border holds a sentinel colour, so that any
-// write outside the area shows.
-class GuardedTarget {
-public:
-    GuardedTarget(int w, int h, int guard = 16)
-        : w_(w), h_(h), g_(guard), pitch_(w + 2 * guard),
-          buffer_(static_cast<size_t>(pitch_) * (h + 2 * guard), kGuard) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) At(x, y) = 0;
-    }
-    TSurface Surface() { return TSurface{&buffer_[static_cast<size_t>(g_) * pitch_ + g_], w_, h_, pitch_}; }
-    std::uint32_t& At(int x, int y) { return buffer_[static_cast<size_t>(y + g_) * pitch_ + x + g_]; }
-    bool GuardIntact() const {
-        for (int y = 0; y < h_ + 2 * g_; ++y)
-            for (int x = 0; x < pitch_; ++x) {
-                const bool inside = x >= g_ && x < g_ + w_ && y >= g_ && y < g_ + h_;
-                if (!inside && buffer_[static_cast<size_t>(y) * pitch_ + x] != kGuard) return false;
-            }
-        return true;
-    }
-    PixelSet Lit(std::uint32_t colour = kWhite) {
-        PixelSet s;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
-                if (At(x, y) == colour) s.insert({x, y});
-        return s;
-    }
-    int Width() const { return w_; }
-    int Height() const { return h_; }
-
-private:
-    int w_, h_, g_, pitch_;
-    std::vector<std::uint32_t> buffer_;
-};
-
-// A canvas on a guarded target with a white pen and a clear brush, as the program draws.
-struct Scene {
-    GuardedTarget target;
-    TCanvas canvas;
-    Scene(int w, int h) : target(w, h) {
-        canvas.SetTarget(target.Surface());
-        TPen pen;
-        pen.Color = clWhite;
-        canvas.Pen = &pen;
-        TBrush brush;
-        brush.Style = bsClear;
-        canvas.Brush = &brush;
-    }
-};
 
 bool Contains(const PixelSet& s, int x, int y) { return s.count({x, y}) != 0; }
 
@@ -684,12 +623,6 @@ TEST(CanvasPolyBezier, DrawsOneCurvePerThreePointsAfterTheFirst) {
 // ---------------------------------------------------------------------------------------------
 // Observer, pens and bitmaps
 
-std::vector<std::string> TraceLines(const std::vector<CanvasCall>& calls) {
-    std::vector<std::string> lines;
-    for (const CanvasCall& c : calls) lines.push_back(TraceLine(c));
-    return lines;
-}
-
 TEST(CanvasObserver, SeesEveryCallWithItsExactArgumentsEvenWithoutATarget) {
     for (const bool withTarget : {true, false}) {
         TCallLog log;
@@ -715,76 +648,6 @@ TEST(CanvasObserver, SeesEveryCallWithItsExactArgumentsEvenWithoutATarget) {
     }
 }
 
-// The log that starts after a frame's clear: nothing before the first FillRect, not the clear
-// itself, everything after it; restarted, it waits for the next clear.
-TEST(CallLog, AFramesLogStartsAfterItsClear) {
-    TCallLog log(TCallLog::AfterClear);
-    TCanvas canvas;
-    canvas.SetObserver(&log);
-    TPen white, red;
-    white.Color = clWhite;
-    red.Color = clRed;
-    for (int frame = 0; frame < 2; ++frame) {
-        log.Restart();
-        canvas.Pen = &white;
-        canvas.Ellipse(0, 0, 5, 5);
-        canvas.FillRect(TRect(0, 0, 64, 48));
-        canvas.Pen = &red;
-        canvas.Arc(1, 2, 3, 4, 5, 6, 7, 8);
-        canvas.FillRect(TRect(1, 1, 2, 2));
-        EXPECT_EQ(TraceLines(log.Calls()),
-                  (std::vector<std::string>{"pen 000000FF", "arc 1 2 3 4 5 6 7 8", "fillrect 1 1 2 2"}))
-            << "frame " << frame;
-    }
-    // Handed on as they come, nothing is kept.
-    std::vector<std::string> handed;
-    log.OnCall = [&](const CanvasCall& c) { handed.push_back(TraceLine(c)); };
-    log.Restart();
-    canvas.FillRect(TRect(0, 0, 64, 48));
-    canvas.Ellipse(1, 2, 3, 4);
-    EXPECT_EQ(handed, std::vector<std::string>{"ellipse 1 2 3 4"});
-    EXPECT_TRUE(log.Calls().empty());
-}
-
-// A frame's calls replayed from its log after the same clear draw what the frame drew, pen colours
-// and all: what the benchmark does with a recorded frame.
-TEST(CallLog, ReplayAfterTheSameClearDrawsTheSamePixels) {
-    const TRect screen(0, 0, 200, 150);
-    TBrush navy, clear;
-    navy.Color = clNavy;
-    clear.Style = bsClear;
-    Scene original(200, 150), replayed(200, 150);
-    TCallLog log(TCallLog::AfterClear);
-    original.canvas.SetObserver(&log);
-    original.canvas.Brush = &navy;
-    original.canvas.FillRect(screen);
-    original.canvas.Brush = &clear;
-    TPen pen;
-    pen.Color = clLime;
-    original.canvas.Pen = &pen;
-    original.canvas.Ellipse(20, 15, 181, 131);
-    pen.Color = clAqua;
-    original.canvas.Pen = &pen;
-    original.canvas.Arc(-40, -30, 150, 160, 150, 40, 20, -30);
-    const TPoint curve[] = {{10, 10}, {60, 140}, {140, -20}, {190, 130}, {100, 140}, {20, 100}, {5, 5}};
-    original.canvas.PolyBezier(curve, 6);
-    ASSERT_EQ(log.Calls().size(), 5u);
-
-    replayed.canvas.Brush = &navy;
-    replayed.canvas.FillRect(screen);
-    replayed.canvas.Brush = &clear;
-    Replay(replayed.canvas, log.Calls());
-    for (TColor colour : {clLime, clAqua, clNavy}) {
-        const std::uint32_t pixel = ColorToPixel(colour);
-        EXPECT_GT(original.target.Lit(pixel).size(), 100u);
-        EXPECT_EQ(replayed.target.Lit(pixel), original.target.Lit(pixel)) << std::hex << colour;
-    }
-    // The replay is seen as the same calls.
-    TCallLog again;
-    replayed.canvas.SetObserver(&again);
-    Replay(replayed.canvas, log.Calls());
-    EXPECT_EQ(again.Calls(), log.Calls());
-}
 
 TEST(CanvasPen, AssignmentCopiesAttributesAndKeepsNoReference) {
     Scene s(16, 16);
@@ -864,127 +727,6 @@ TEST(CanvasDraw, CopiesTheBitmapClippedAtItsPosition) {
             }
         EXPECT_TRUE(s.target.GuardIntact());
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// PNG
-
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "qv-canvas-" + name + ".png"; }
-
-TEST(Png, WriteThenReadGivesTheSamePixels) {
-    const int w = 37, h = 11, stride = 40;
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(stride) * h);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFF);
-    const std::string path = TempPath("roundtrip");
-    std::string error;
-    ASSERT_TRUE(WritePng(path, pixels.data(), w, h, stride, &error)) << error;
-    TImage image;
-    ASSERT_TRUE(ReadPng(path, image, &error)) << error;
-    ASSERT_EQ(image.width, w);
-    ASSERT_EQ(image.height, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) ASSERT_EQ(image.pixels[y * w + x], pixels[y * stride + x]) << x << "," << y;
-    std::remove(path.c_str());
-}
-
-TEST(Png, ReadsOtherPixelFormatsAsRgb) {
-    // A 3 x 2 image written by libpng in each format; expected as 0x00RRGGBB.
-    struct Case {
-        const char* name;
-        png_uint_32 format;
-        std::vector<png_byte> data; // one row after another
-        std::vector<png_byte> colormap;
-        std::vector<std::uint32_t> expected;
-    };
-    const std::vector<std::uint32_t> rgb = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000};
-    std::vector<png_byte> rgbBytes, rgbaBytes, grayBytes, gaBytes, linear;
-    std::vector<std::uint32_t> grayExpected;
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        const png_byte r = rgb[i] >> 16, g = (rgb[i] >> 8) & 255, b = rgb[i] & 255;
-        rgbBytes.insert(rgbBytes.end(), {r, g, b});
-        rgbaBytes.insert(rgbaBytes.end(), {r, g, b, static_cast<png_byte>(40 * i)});
-        const png_byte gray = static_cast<png_byte>(50 * i);
-        grayBytes.push_back(gray);
-        gaBytes.insert(gaBytes.end(), {gray, static_cast<png_byte>(255 - i)});
-        grayExpected.push_back(gray * 0x010101u);
-        for (png_byte c : {r, g, b}) linear.insert(linear.end(), {c, c}); // 16-bit samples 0xCCCC
-    }
-    const std::vector<png_byte> twoColours = {0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC};
-    const Case cases[] = {
-        {"rgba", PNG_FORMAT_RGBA, rgbaBytes, {}, rgb},
-        {"gray", PNG_FORMAT_GRAY, grayBytes, {}, grayExpected},
-        {"gray-alpha", PNG_FORMAT_GA, gaBytes, {}, grayExpected},
-        {"rgb16", PNG_FORMAT_LINEAR_RGB, linear, {}, rgb},
-        {"palette", PNG_FORMAT_RGB_COLORMAP, {0, 1, 1, 0, 1, 1}, twoColours,
-         {0x112233, 0xAABBCC, 0xAABBCC, 0x112233, 0xAABBCC, 0xAABBCC}},
-        {"palette-alpha", PNG_FORMAT_RGBA_COLORMAP, {1, 0, 0, 1, 0, 0}, {0x11, 0x22, 0x33, 0x80, 0xAA, 0xBB, 0xCC, 0xFF},
-         {0xAABBCC, 0x112233, 0x112233, 0xAABBCC, 0x112233, 0x112233}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        png_image out{};
-        out.version = PNG_IMAGE_VERSION;
-        out.width = 3;
-        out.height = 2;
-        out.format = c.format;
-        out.colormap_entries = static_cast<png_uint_32>(c.colormap.size() / PNG_IMAGE_SAMPLE_CHANNELS(c.format));
-        const std::string path = TempPath(c.name);
-        ASSERT_TRUE(png_image_write_to_file(&out, path.c_str(), 0, c.data.data(), 0,
-                                            c.colormap.empty() ? nullptr : c.colormap.data()))
-            << out.message;
-        TImage image;
-        std::string error;
-        ASSERT_TRUE(ReadPng(path, image, &error)) << error;
-        EXPECT_EQ(image.width, 3);
-        EXPECT_EQ(image.height, 2);
-        EXPECT_EQ(image.pixels, c.expected);
-        std::remove(path.c_str());
-    }
-}
-
-TEST(Png, MissingOrBadFilesFailWithAMessage) {
-    const std::uint32_t pixels[64] = {};
-    const std::string good = TempPath("good");
-    ASSERT_TRUE(WritePng(good, pixels, 8, 8, 8));
-    std::FILE* f = std::fopen(good.c_str(), "rb");
-    std::vector<char> bytes(4096);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
-
-    auto writeFile = [](const std::string& path, const std::vector<char>& content) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (!content.empty()) std::fwrite(content.data(), 1, content.size(), out);
-        std::fclose(out);
-    };
-    std::vector<char> corrupt = bytes;
-    for (size_t i = 40; i < corrupt.size(); ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
-    struct Case {
-        const char* name;
-        std::vector<char> content;
-        bool create;
-    };
-    const Case cases[] = {
-        {"missing", {}, false},
-        {"empty", {}, true},
-        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, true},
-        {"truncated", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2), true},
-        {"corrupt", corrupt, true},
-    };
-    for (const Case& c : cases) {
-        const std::string path = TempPath(std::string("bad-") + c.name);
-        std::remove(path.c_str());
-        if (c.create) writeFile(path, c.content);
-        TImage image;
-        std::string error;
-        EXPECT_FALSE(ReadPng(path, image, &error)) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
-        std::remove(path.c_str());
-    }
-
-    std::string error;
-    EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", pixels, 8, 8, 8, &error));
-    EXPECT_FALSE(error.empty());
-    std::remove(good.c_str());
 }
 
 } // namespace

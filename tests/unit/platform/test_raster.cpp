@@ -10,25 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "CanvasTarget.h"
 #include "platform/Graphics.h"
 
 namespace {
-
-struct Target {
-    int width, height;
-    std::vector<std::uint32_t> pixels;
-    TCanvas canvas;
-    TPen pen;
-    TBrush clear;
-    Target(int w, int h) : width(w), height(h), pixels(std::size_t(w) * h, 0u) {
-        canvas.SetTarget(TSurface{pixels.data(), w, h, w, nullptr});
-        pen.Color = clWhite;
-        canvas.Pen = &pen;
-        clear.Style = bsClear;
-        canvas.Brush = &clear;
-    }
-    bool Lit(int x, int y) const { return pixels[std::size_t(y) * width + x] != 0; }
-};
 
 struct Shape {
     bool arc;
@@ -68,16 +53,16 @@ TEST(Raster, TheTargetsEdgesDoNotChangeWhichPixelsAShapeLights) {
     const int w = 64, h = 48;
     for (int i = 0; i < 3000; ++i) {
         const Shape s = randomShape(r, w, h, i % 2 == 1);
-        Target small(w, h);
+        Scene small(w, h);
         s.Draw(small.canvas, 0, 0);
         // The same shape moved into the middle of a larger target: the part that lands where the
         // small target was must be the same pixels.
         const int dx = 1 + static_cast<int>(r() % 40), dy = 1 + static_cast<int>(r() % 40);
-        Target large(w + dx + 1 + static_cast<int>(r() % 40), h + dy + 1 + static_cast<int>(r() % 40));
+        Scene large(w + dx + 1 + static_cast<int>(r() % 40), h + dy + 1 + static_cast<int>(r() % 40));
         s.Draw(large.canvas, dx, dy);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                ASSERT_EQ(small.Lit(x, y), large.Lit(x + dx, y + dy))
+                ASSERT_EQ(small.target.At(x, y), large.target.At(x + dx, y + dy))
                     << "shape " << i << (s.arc ? " (arc)" : " (ellipse)") << " box " << s.v[0] << ' ' << s.v[1] << ' '
                     << s.v[2] << ' ' << s.v[3] << ", pixel " << x << ',' << y;
     }
@@ -92,7 +77,7 @@ TEST(Raster, AnArcAndTheRestOfTheTurnLightTheWholeOutlineOverlappingOnlyAtTheirE
         const long long sx = std::min(s.v[0], s.v[2]) + (long long)std::max(s.v[0], s.v[2]) - 1;
         const long long sy = std::min(s.v[1], s.v[3]) + (long long)std::max(s.v[1], s.v[3]) - 1;
         if ((2LL * s.v[4] - sx) * (2LL * s.v[7] - sy) == (2LL * s.v[5] - sy) * (2LL * s.v[6] - sx)) continue;
-        Target whole(w, h), there(w, h), back(w, h);
+        Scene whole(w, h), there(w, h), back(w, h);
         whole.canvas.Ellipse(s.v[0], s.v[1], s.v[2], s.v[3]);
         s.Draw(there.canvas, 0, 0);
         // From the end round to the start.
@@ -107,8 +92,10 @@ TEST(Raster, AnArcAndTheRestOfTheTurnLightTheWholeOutlineOverlappingOnlyAtTheirE
         };
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                ASSERT_EQ(whole.Lit(x, y), there.Lit(x, y) || back.Lit(x, y)) << "shape " << i << ", pixel " << x << ',' << y;
-                if (there.Lit(x, y) && back.Lit(x, y)) {
+                const bool inWhole = whole.target.At(x, y) != 0, inThere = there.target.At(x, y) != 0,
+                           inBack = back.target.At(x, y) != 0;
+                ASSERT_EQ(inWhole, inThere || inBack) << "shape " << i << ", pixel " << x << ',' << y;
+                if (inThere && inBack) {
                     ASSERT_TRUE(nearRay(x, y, s.v[4], s.v[5]) || nearRay(x, y, s.v[6], s.v[7]))
                         << "shape " << i << ": pixel " << x << ',' << y << " in both arcs, away from their ends";
                 }

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "ReplayInMemory.h"
 #include "ScriptRunner.h"
 #include "Script.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "circles/Families.h"
+#include "geometry/Projection.h"
 #include "geometry/ViewMetrics.h"
 #include "platform/Png.h"
 

@@ -18,9 +18,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "ReplayInMemory.h"
 #include "ScriptRunner.h"
 #include "Script.h"
-#include "TestSupport.h"
+#include "ScriptText.h"
 #include "app/Unit1.h"
 #include "geometry/Projection.h"
 
@@ -47,22 +48,12 @@ const std::string& pngPath() {
 TScriptReader::ReadBytes splitReads(const std::string& text) {
     std::uint64_t seed = 1469598103934665603ull;
     for (unsigned char c : text) seed = (seed ^ c) * 1099511628211ull;
-    struct State {
-        std::size_t pos = 0;
-        std::uint64_t seed;
-    };
-    auto state = std::make_shared<State>();
-    state->seed = seed;
-    return [&text, state](char* buffer, std::size_t size) -> long {
+    return TextReads(text, [seed]() mutable {
         static const std::size_t sizes[] = {1, 2, 3, 5, 8, 13, 64, maxScriptLineBytes - 1, maxScriptLineBytes,
                                             maxScriptLineBytes + 1, std::size_t(1) << 20};
-        state->seed = state->seed * 6364136223846793005ull + 1442695040888963407ull;
-        const std::size_t most = sizes[(state->seed >> 33) % std::size(sizes)];
-        const std::size_t n = std::min({size, most, text.size() - state->pos});
-        std::memcpy(buffer, text.data() + state->pos, n);
-        state->pos += n;
-        return static_cast<long>(n);
-    };
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return sizes[(seed >> 33) % std::size(sizes)];
+    });
 }
 
 // The script as the reader gives it, on a screen no larger than the fuzzing size: one that was not
@@ -100,35 +91,18 @@ private:
     ScriptCommand next_{};
 };
 
-// Every command the reader gives, as text, and its error.
-std::string readAll(TScriptReader& reader, std::string& error) {
-    std::string out;
-    ScriptCommand c;
-    while (reader.Next(c, error))
-        out += std::to_string(c.kind) + " " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n";
-    return out;
-}
-
-// Checks the "axes I J X Y Z" lines of the replay's output.
+// The axes the replay printed: readable, 44 of them, each finite and of unit length.
 void checkAxes(const std::string& out) {
-    int lines = 0;
-    size_t pos = 0;
-    while ((pos = out.find("axes ", pos)) != std::string::npos) {
-        if (pos != 0 && out[pos - 1] != '\n') {
-            ++pos;
-            continue;
-        }
-        int i, j;
-        unsigned x, y, z;
-        if (std::sscanf(out.c_str() + pos, "axes %d %d %x %x %x", &i, &j, &x, &y, &z) != 5)
-            fail("unreadable axes line", out.substr(pos, 60));
-        const double vx = floatOf(x), vy = floatOf(y), vz = floatOf(z);
-        const double len = std::sqrt(vx * vx + vy * vy + vz * vz);
-        if (!std::isfinite(len) || std::fabs(len - 1.0) > 1e-4) fail("axis off the unit sphere", out.substr(pos, 60));
-        ++lines;
-        ++pos;
+    std::vector<AxisLine> axes;
+    std::string error;
+    if (!ParseAxes(out, axes, error)) fail("unreadable axes line", error);
+    for (const AxisLine& line : axes) {
+        const Vector3 a = line.Axis();
+        const double len = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
+        if (!std::isfinite(len) || std::fabs(len - 1.0) > 1e-4)
+            fail("axis off the unit sphere", std::to_string(line.family) + " " + std::to_string(line.index));
     }
-    if (lines != 44) fail("wrong number of axes", std::to_string(lines));
+    if (axes.size() != 44) fail("wrong number of axes", std::to_string(axes.size()));
 }
 
 } // namespace
@@ -144,15 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("rejection not one short line of printable ASCII", error);
     }
     std::string wholeError, splitError;
-    std::size_t given = 0;
-    TScriptReader whole([&](char* buffer, std::size_t room) -> long {
-        const std::size_t n = std::min(room, text.size() - given);
-        std::memcpy(buffer, text.data() + given, n);
-        given += n;
-        return static_cast<long>(n);
-    });
+    TScriptReader whole(TextReads(text));
     TScriptReader split(splitReads(text));
-    if (readAll(split, splitError) != readAll(whole, wholeError) || splitError != wholeError || wholeError != error)
+    if (ReadAll(split, &splitError) != ReadAll(whole, &wholeError) || wholeError != error)
         fail("reads split differently give another script", splitError + " / " + wholeError + " / " + error);
 
     // On a bad line, script holds the lines before it: that is what may run.

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CallLog.h"
 #include "RandomInput.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "circles/Families.h"
+#include "geometry/Projection.h"
 #include "platform/HeadlessBackend.h"
 
 namespace {

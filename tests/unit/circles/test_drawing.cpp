@@ -3,10 +3,12 @@
 
 #include <cmath>
 
+#include "CanvasTarget.h"
 #include "TestSupport.h"
 #include "circles/Bezier.h"
 #include "circles/Drawing.h"
 #include "circles/Families.h"
+#include "geometry/Projection.h"
 #include "geometry/ViewMetrics.h"
 
 namespace {
@@ -18,7 +20,7 @@ protected:
         setView(1024, 768, 50);
         bitmap.SetWidth(1024);
         bitmap.SetHeight(768);
-        bitmap.Canvas->SetObserver(&recorder);
+        bitmap.Canvas->SetObserver(&log);
         backBuffer = &bitmap;
     }
     void TearDown() override {
@@ -28,15 +30,16 @@ protected:
     }
     // Draws one axis as the only member of family 0 and returns the calls after the pen.
     std::vector<std::string> drawOne(Vector3 axis, Vector3* stored = nullptr) {
-        recorder.calls.clear();
+        log.Restart();
         families[0].count = 1;
         families[0].axes[0] = axis;
         drawFamily(families[0]);
         if (stored) *stored = families[0].axes[0];
-        return std::vector<std::string>(recorder.calls.begin() + 1, recorder.calls.end());
+        const std::vector<std::string> calls = TraceLines(log.Calls());
+        return std::vector<std::string>(calls.begin() + 1, calls.end());
     }
     TBitmap bitmap;
-    CallRecorder recorder;
+    TCallLog log;
 };
 
 TEST_F(Drawing, WorkedExamplesOfEachRegime) {
@@ -74,7 +77,8 @@ TEST_F(Drawing, BezierIntermediatesAndScratchPoints) {
     }
     // Same globals, same axis: the same four points, and the axis is left alone.
     drawBezierCircle(axis);
-    EXPECT_EQ(recorder.calls[0], recorder.calls[1]);
+    ASSERT_EQ(log.Calls().size(), 2u);
+    EXPECT_EQ(log.Calls()[0], log.Calls()[1]);
     EXPECT_EQ(bitsOf(axis.x), bitsOf(0.8f));
 
     TPoint p(100, 0);
@@ -103,11 +107,12 @@ TEST_F(Drawing, PenPerFamilyEmptyAndHiddenFamilies) {
     buildFamilies();
     families[1].count = 0;
     families[3].visible = false;
-    recorder.calls.clear();
+    log.Restart();
     drawAll();
+    const std::vector<std::string> calls = TraceLines(log.Calls());
     std::vector<std::string> pens;
     size_t lime = 0;
-    for (const std::string& c : recorder.calls) {
+    for (const std::string& c : calls) {
         if (c.rfind("pen", 0) == 0) {
             pens.push_back(c);
         } else if (!pens.empty() && pens.back() == "pen 0000FF00") {
@@ -117,7 +122,7 @@ TEST_F(Drawing, PenPerFamilyEmptyAndHiddenFamilies) {
     // The empty family still sets its pen; the hidden one is skipped entirely.
     EXPECT_EQ(pens, (std::vector<std::string>{"pen 00FFFFFF", "pen 00FF0000", "pen 000077FF", "pen 00FFFF00"}));
     EXPECT_EQ(lime, 0u);
-    EXPECT_EQ(recorder.calls.size(), 4u + 9 + 0 + 15 + 10);
+    EXPECT_EQ(calls.size(), 4u + 9 + 0 + 15 + 10);
 }
 
 TEST_F(Drawing, EveryDrawnAxisEndsInTheUpperHemisphere) {

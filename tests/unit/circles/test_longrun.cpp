@@ -46,13 +46,7 @@ TEST(LongRun, TenMillionFramesStayOnTheSphere) {
             const double worst = worstLengthError();
             std::printf("offset (%d, %d): largest axis-length error after 10,000,000 frames %.3g\n", o[0], o[1], worst);
             EXPECT_LT(worst, 1e-4);
-            for (int j = 0; j < 4; ++j) {
-                const Vector3& a = families[1].axes[j];
-                const Vector3& b = families[4].axes[6 + j];
-                EXPECT_EQ(bitsOf(a.x), bitsOf(b.x));
-                EXPECT_EQ(bitsOf(a.y), bitsOf(b.y));
-                EXPECT_EQ(bitsOf(a.z), bitsOf(b.z));
-            }
+            for (int j = 0; j < 4; ++j) EXPECT_PRED2(sameBits, families[1].axes[j], families[4].axes[6 + j]) << j;
         });
     }
 }
@@ -73,11 +67,8 @@ TEST(LongRun, RunsInsideTheBandFollowThePlainArithmetic) {
         }
         ASSERT_LT(worst, 1e-5); // the band was never left
         for (int i = 0; i < familyCount; ++i)
-            for (int j = 0; j < families[i].count; ++j) {
-                EXPECT_EQ(bitsOf(families[i].axes[j].x), bitsOf(plain[i][j].x));
-                EXPECT_EQ(bitsOf(families[i].axes[j].y), bitsOf(plain[i][j].y));
-                EXPECT_EQ(bitsOf(families[i].axes[j].z), bitsOf(plain[i][j].z));
-            }
+            for (int j = 0; j < families[i].count; ++j)
+                EXPECT_PRED2(sameBits, families[i].axes[j], plain[i][j]) << i << " " << j;
     });
 }
 

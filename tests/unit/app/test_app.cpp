@@ -7,17 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 
+#include "ReplayInMemory.h"
 #include "ScriptRunner.h"
 #include "Script.h"
 #include "TestSupport.h"
 #include "app/Unit1.h"
 #include "circles/Drawing.h"
 #include "circles/Families.h"
+#include "geometry/Projection.h"
 #include "geometry/ViewMetrics.h"
 #include "platform/HeadlessBackend.h"
 
@@ -28,12 +29,6 @@ std::string replay(const std::string& text, const ReplayOptions& options = Repla
     const ReplayOutput run = RunReplayInMemory(text, options);
     EXPECT_EQ(run.status, 0) << run.error;
     return run.printed;
-}
-
-bool isIdentity(const Matrix4& m) {
-    for (int i = 0; i < 16; ++i)
-        if (m.m[i] != ((i % 5 == 0) ? 1.0f : 0.0f)) return false;
-    return true;
 }
 
 TEST(Shell, StartUpBuildsEverythingInOrderAndTheFirstTickComposesAFrame) {
@@ -171,13 +166,12 @@ TEST(Shell, DisplayLostEndsWithAFailureAndReleasesTheResources) {
 
 // The axes the replay runner printed, as floats.
 std::vector<float> axesOf(const std::string& printed) {
+    std::vector<AxisLine> axes;
+    std::string error;
+    EXPECT_TRUE(ParseAxes(printed, axes, error)) << error;
     std::vector<float> values;
-    std::istringstream in(printed);
-    std::string word;
-    int family, index;
-    std::string x, y, z;
-    while (in >> word >> family >> index >> x >> y >> z)
-        for (const std::string& h : {x, y, z}) values.push_back(floatOf(static_cast<std::uint32_t>(std::stoul(h, nullptr, 16))));
+    for (const AxisLine& line : axes)
+        for (std::uint32_t bits : line.bits) values.push_back(floatOf(bits));
     return values;
 }
 
@@ -197,18 +191,55 @@ TEST(Shell, StandingStillUntilTheFirstMoveAndHiddenFamiliesKeepTurning) {
     EXPECT_NE(axesOf(plain), axesOf(built));
 }
 
+// Whether m is the right-handed turn by `angle` about the unit `axis`, judged by what makes a
+// rotation one rather than by the formula that builds it: rows orthonormal within float rounding,
+// the homogeneous row and column those of the identity, the axis left in place, and the angle and
+// its sense read back from the entries (the trace is 1 + 2 cos t; the skew-symmetric part holds
+// sin t times the axis).
+void expectTurn(const Matrix4& m, const Vector3& axis, float angle) {
+    auto at = [&](int r, int c) { return static_cast<double>(m.m[4 * r + c]); };
+    const double a[3] = {axis.x, axis.y, axis.z};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m.m[4 * i + 3], 0.0f) << "row " << i;
+        EXPECT_EQ(m.m[12 + i], 0.0f) << "column " << i;
+    }
+    EXPECT_EQ(m.m[15], 1.0f);
+    for (int r = 0; r < 3; ++r) {
+        for (int q = 0; q < 3; ++q)
+            EXPECT_NEAR(at(r, 0) * at(q, 0) + at(r, 1) * at(q, 1) + at(r, 2) * at(q, 2), r == q ? 1.0 : 0.0, 1e-6)
+                << "rows " << r << " and " << q;
+        EXPECT_NEAR(at(r, 0) * a[0] + at(r, 1) * a[1] + at(r, 2) * a[2], a[r], 1e-6) << "the axis moved, row " << r;
+    }
+    const double cosine = (at(0, 0) + at(1, 1) + at(2, 2) - 1) / 2;
+    const double sine =
+        ((at(2, 1) - at(1, 2)) * a[0] + (at(0, 2) - at(2, 0)) * a[1] + (at(1, 0) - at(0, 1)) * a[2]) / 2;
+    EXPECT_NEAR(std::atan2(sine, cosine), angle, 1e-5 * angle);
+}
+
+// The pointer's offset (dx, dy) from the centre turns the sphere by 0.0005 radians a pixel of
+// distance about the axis (dy, -dx, 0).
 TEST(Steering, PointerOffsetsSetTheTurn) {
+    // Turns about a coordinate axis hold the cosine and sine of the angle, rounded to floats, and
+    // exact zeros and ones; these are their bits.
+    const float c1 = floatOf(0x3F7FFFFE), s1 = floatOf(0x3A03126F);   // 0.0005 radians
+    const float c100 = floatOf(0x3F7FAE19), s100 = floatOf(0x3D4CB6F5); // 0.05 radians
     struct Case {
         const char* script;
         float angle;
-        Vector3 axis; // the unit axis the turn is made about
+        Vector3 axis;                 // the unit axis the turn is made about
+        std::vector<float> entries;   // stated, where the turn is about a coordinate axis
     };
     const Case cases[] = {
-        {"move 512 384\n", 0.0f, {0, 0, 0}},
-        {"move 600 400\nmove 512 384\n", 0.0f, {0, 0, 0}},
-        {"move 513 384\n", static_cast<float>(0.0005), {0, -1, 0}},
-        {"move 612 384\n", static_cast<float>(0.05), {0, -1, 0}},
-        {"move 512 484\n", static_cast<float>(0.05), {1, 0, 0}},
+        {"move 512 384\n", 0.0f, {0, 0, 0}, {}},
+        {"move 600 400\nmove 512 384\n", 0.0f, {0, 0, 0}, {}},
+        {"move 513 384\n", floatOf(0x3A03126F), {0, -1, 0},
+         {c1, 0, -s1, 0, 0, 1, 0, 0, s1, 0, c1, 0, 0, 0, 0, 1}},
+        {"move 612 384\n", floatOf(0x3D4CCCCD), {0, -1, 0},
+         {c100, 0, -s100, 0, 0, 1, 0, 0, s100, 0, c100, 0, 0, 0, 0, 1}},
+        {"move 512 484\n", floatOf(0x3D4CCCCD), {1, 0, 0},
+         {1, 0, 0, 0, 0, c100, -s100, 0, 0, s100, c100, 0, 0, 0, 0, 1}},
+        // (30, -40): 50 pixels off, about (-0.8, -0.6, 0).
+        {"move 542 344\n", floatOf(0x3CCCCCCD), {-0.8f, -0.6f, 0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -217,11 +248,12 @@ TEST(Steering, PointerOffsetsSetTheTurn) {
         EXPECT_EQ(scale, 50);
         if (c.angle == 0.0f) {
             EXPECT_TRUE(isIdentity(spin));
-        } else {
-            Vector3 axis = c.axis;
-            const Matrix4 expected = rotationAbout(axis, c.angle);
-            for (int i = 0; i < 16; ++i) EXPECT_EQ(bitsOf(spin.m[i]), bitsOf(expected.m[i])) << i;
+            continue;
         }
+        expectTurn(spin, c.axis, c.angle);
+        // A zero of either sign will do here: which one each entry gets is the rotation's own
+        // arithmetic, checked with the vectors.
+        for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(spin.m[i], c.entries[i]) << "entry " << i;
     }
     // The point at the centre of the picture moves straight away from the pointer.
     replay("move 612 384\n");
@@ -366,11 +398,7 @@ struct Carried {
 
 void expectSameCarried(const Carried& a, const Carried& b) {
     ASSERT_EQ(a.axes.size(), b.axes.size());
-    for (size_t i = 0; i < a.axes.size(); ++i) {
-        EXPECT_EQ(bitsOf(a.axes[i].x), bitsOf(b.axes[i].x)) << "axis " << i;
-        EXPECT_EQ(bitsOf(a.axes[i].y), bitsOf(b.axes[i].y)) << "axis " << i;
-        EXPECT_EQ(bitsOf(a.axes[i].z), bitsOf(b.axes[i].z)) << "axis " << i;
-    }
+    for (size_t i = 0; i < a.axes.size(); ++i) EXPECT_PRED2(sameBits, a.axes[i], b.axes[i]) << "axis " << i;
     for (int i = 0; i < familyCount; ++i) EXPECT_EQ(a.visible[i], b.visible[i]) << "family " << i;
     EXPECT_EQ(a.scale, b.scale);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(bitsOf(a.spin.m[i]), bitsOf(b.spin.m[i])) << "spin " << i;

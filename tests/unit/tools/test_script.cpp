@@ -1,42 +1,23 @@
-// The replay tool's script reader and its trace.
+// The replay tool's script reader: commands, comments and defaults, every malformed line, reads
+// split anywhere, failures, and the words quoted in messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "RandomInput.h"
+#include "ReplayInMemory.h"
 #include "ScriptRunner.h"
 #include "Script.h"
-#include "RandomInput.h"
-#include "TestSupport.h"
+#include "ScriptText.h"
 
 namespace {
-
-// Hands out text at most `most` bytes a read, as a pipe may.
-TScriptReader::ReadBytes chunked(const std::string& text, size_t most) {
-    auto pos = std::make_shared<size_t>(0);
-    return [text, most, pos](char* buffer, size_t size) -> long {
-        const size_t n = std::min({size, most, text.size() - *pos});
-        std::memcpy(buffer, text.data() + *pos, n);
-        *pos += n;
-        return static_cast<long>(n);
-    };
-}
-
-// Every command the reader gives, as "kind a b" lines, and then its error, if any.
-std::string readAll(TScriptReader& reader) {
-    std::string out, error;
-    ScriptCommand c;
-    while (reader.Next(c, error)) out += std::to_string(c.kind) + " " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n";
-    return out + "error: " + error;
-}
 
 TEST(Script, ReadsCommandsCommentsAndDefaults) {
     Script script;
@@ -128,13 +109,13 @@ TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
         const long badLine = std::stol(std::string(c.error).substr(5));
         std::size_t end = 0;
         for (long line = 1; line < badLine; ++line) end = c.text.find('\n', end) + 1;
-        TScriptReader before(chunked(c.text.substr(0, end), 1 << 16));
+        TScriptReader before(TextReads(c.text.substr(0, end)));
         const ReplayOutput expected = RunReplayInMemory(before, trace);
         ASSERT_EQ(expected.status, 0) << expected.error;
 
         ReplayOptions all = trace;
         all.axes = true;
-        TScriptReader bad(chunked(c.text, 3));
+        TScriptReader bad(TextReads(c.text, 3));
         const ReplayOutput run = RunReplayInMemory(bad, all);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.error, c.error);
@@ -191,8 +172,8 @@ TEST(Script, ReadsTheSameHoweverTheBytesArrive) {
     for (size_t i = 0; i < std::size(scripts); ++i) {
         for (size_t most : {size_t(1), size_t(2), size_t(7), maxScriptLineBytes - 1, maxScriptLineBytes,
                             maxScriptLineBytes + 1, size_t(1) << 20}) {
-            TScriptReader reader(chunked(scripts[i], most));
-            EXPECT_EQ(readAll(reader), expected[i]) << "script " << i << ", reads of at most " << most;
+            TScriptReader reader(TextReads(scripts[i], most));
+            EXPECT_EQ(ReadAll(reader), expected[i]) << "script " << i << ", reads of at most " << most;
         }
     }
 }
@@ -207,7 +188,7 @@ TEST(Script, AnOverLongLineIsNotReadWhole) {
         given += n;
         return n;
     });
-    EXPECT_EQ(readAll(reader), "error: line 1: longer than 4096 bytes");
+    EXPECT_EQ(ReadAll(reader), "error: line 1: longer than 4096 bytes");
     EXPECT_LE(given, 2L << 16);
 }
 
@@ -225,17 +206,17 @@ TEST(Script, AReadFailureIsAnErrorWithItsCause) {
     });
     ScriptCommand c;
     std::string error;
-    EXPECT_EQ(readAll(failing), "4 1 0\n1 1 2\nerror: cannot read the script: Input/output error");
+    EXPECT_EQ(ReadAll(failing), "4 1 0\n1 1 2\nerror: cannot read the script: Input/output error");
     EXPECT_FALSE(failing.Next(c, error)); // and it stays failed
     EXPECT_EQ(error, "cannot read the script: Input/output error");
 
     const int directory = open(".", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(directory, 0);
     TScriptReader fromDirectory(ReadFromFd(directory));
-    EXPECT_EQ(readAll(fromDirectory), "error: cannot read the script: Is a directory");
+    EXPECT_EQ(ReadAll(fromDirectory), "error: cannot read the script: Is a directory");
     close(directory);
     TScriptReader fromClosed(ReadFromFd(directory));
-    EXPECT_EQ(readAll(fromClosed), "error: cannot read the script: Bad file descriptor");
+    EXPECT_EQ(ReadAll(fromClosed), "error: cannot read the script: Bad file descriptor");
 }
 
 TEST(Script, MessagesShowWordsShortAndEscaped) {
@@ -256,112 +237,6 @@ TEST(Script, MessagesShowWordsShortAndEscaped) {
         EXPECT_FALSE(ParseScript("tick\n" + c.first + " 1 2\n", script, error));
         EXPECT_EQ(error, "line 2: unknown command '" + c.second + "'");
     }
-}
-
-// The frames of the lines before a bad one are run and traced, and nothing after it; the axes and
-// the PNG, which describe the end of the script, are not written. Also when Esc ended the program
-// before the bad line was reached.
-TEST(Replay, ABadLineEndsTheRunThereWithNoAxesAndNoPng) {
-    const std::string png = ::testing::TempDir() + "qv-bad-line.png";
-    const std::string prefixes[] = {"screen 64 48\ntick 2\nmove 5 5\ntick\n", "tick\nkey 27\ntick\n", ""};
-    for (const std::string& prefix : prefixes) {
-        std::remove(png.c_str());
-        ReplayOptions all;
-        all.trace = all.axes = true;
-        all.pngPath = png;
-        TScriptReader bad(chunked(prefix + "move 1\ntick 5\n", 3));
-        const ReplayOutput traced = RunReplayInMemory(bad, all);
-        EXPECT_EQ(traced.status, 2) << prefix;
-        EXPECT_EQ(traced.error, "line " + std::to_string(std::count(prefix.begin(), prefix.end(), '\n') + 1) +
-                                    ": 'move' takes X and Y");
-        EXPECT_NE(access(png.c_str(), F_OK), 0) << "a PNG was written for a bad script: " << prefix;
-
-        ReplayOptions trace;
-        trace.trace = true;
-        TScriptReader good(chunked(prefix, 1 << 16));
-        const ReplayOutput expected = RunReplayInMemory(good, trace);
-        EXPECT_EQ(expected.status, 0);
-        EXPECT_EQ(traced.printed, expected.printed) << prefix;
-        EXPECT_EQ(traced.printed.empty(), prefix.empty());
-    }
-}
-
-// A small screen and then many ticks, one a command; counts how many commands were asked of it.
-class ManyTicks : public TCommandSource {
-public:
-    long given = 0;
-    bool Next(ScriptCommand& command, std::string&) override {
-        if (given == 20000) return false;
-        command.kind = given++ == 0 ? ScriptCommand::Screen : ScriptCommand::Tick;
-        command.a = given == 1 ? 16 : 1;
-        command.b = 16;
-        return true;
-    }
-};
-
-// A stream that takes `room` bytes and then reports a full disk.
-std::FILE* fullAfter(size_t& room) {
-    cookie_io_functions_t io{};
-    io.write = [](void* cookie, const char*, size_t size) -> ssize_t {
-        size_t& left = *static_cast<size_t*>(cookie);
-        if (size > left) {
-            errno = ENOSPC;
-            return -1;
-        }
-        left -= size;
-        return static_cast<ssize_t>(size);
-    };
-    return fopencookie(&room, "w", io);
-}
-
-// The first failed write ends the run: the rest of the script is not asked for, the cause is
-// reported, not a success, and the PNG is not written either.
-TEST(Replay, AFailedWriteEndsTheRunWithItsCause) {
-    for (size_t room : {size_t(0), size_t(5000)}) {
-        resetProgramStartValues();
-        ManyTicks many;
-        size_t left = room;
-        std::FILE* out = fullAfter(left);
-        std::setvbuf(out, nullptr, _IOFBF, 1024);
-        ReplayOptions options;
-        options.trace = true;
-        options.pngPath = ::testing::TempDir() + "qv-full.png";
-        std::remove(options.pngPath.c_str());
-        std::string error;
-        EXPECT_EQ(RunReplay(many, options, out, error), 3);
-        std::fclose(out);
-        EXPECT_EQ(error, "cannot write the output: No space left on device");
-        EXPECT_LT(many.given, 1000);
-        EXPECT_NE(access(options.pngPath.c_str(), F_OK), 0);
-    }
-    // The axes come only after the script: the failure shows in the last flush.
-    resetProgramStartValues();
-    size_t none = 0;
-    std::FILE* out = fullAfter(none);
-    Script script;
-    std::string error;
-    ASSERT_TRUE(ParseScript("screen 16 16\ntick\n", script, error));
-    TScriptReader reader(chunked("screen 16 16\ntick\n", 64));
-    ReplayOptions axes;
-    axes.axes = true;
-    EXPECT_EQ(RunReplay(reader, axes, out, error), 3);
-    std::fclose(out);
-    EXPECT_EQ(error, "cannot write the output: No space left on device");
-}
-
-TEST(Replay, TraceListsEachFramesCallsAfterTheClear) {
-    ReplayOptions options;
-    options.trace = true;
-    const ReplayOutput run = RunReplayInMemory("tick 2\nkey 27\ntick 3\n", options);
-    EXPECT_EQ(run.status, 0);
-    const std::string& trace = run.printed;
-    EXPECT_EQ(trace.rfind("frame 1\npen 00FFFFFF\npolybezier 512 -256 512 98 512 670 512 1024\n", 0), 0u);
-    EXPECT_NE(trace.find("ellipse 412 284 612 484\n"), std::string::npos);
-    EXPECT_NE(trace.find("frame 2\npen 00FFFFFF\n"), std::string::npos);
-    // Esc closed the form: the later ticks draw nothing.
-    EXPECT_EQ(trace.find("frame 3"), std::string::npos);
-    // Every frame: 5 pens and 44 circles.
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 * (1 + 5 + 44));
 }
 
 } // namespace
