@@ -15,10 +15,15 @@ xrandr --output DUMMY0 --primary --mode 1920x1080 &&
     xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
     abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
 
-# mutter wants a session bus of its own and a runtime folder.
+# mutter wants a session bus of its own and a runtime folder. The bus is started here, so that it
+# ends with the script (dbus-run-session, ended by a signal, would leave its daemon behind).
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-background mutter dbus-run-session -- mutter --x11 --replace
+background dbus dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+bus_up() { [ -S "$XDG_RUNTIME_DIR/bus" ]; }
+poll 5 bus_up || abort "the session bus did not start: $(tail -n 3 "$tmp/dbus.log" | tr '\n' ' ')"
+background mutter mutter --x11 --replace
 "$xtool" wm 15000 > /dev/null || abort "mutter did not start: $(tail -n 3 "$tmp/mutter.log" | tr '\n' ' ')"
 # mutter lays the monitors out itself as it starts: wait until it has.
 sleep 1

@@ -15,10 +15,13 @@ unset DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 command -v dbus-launch > /dev/null || abort "no dbus-launch (package dbus-x11): the check would prove nothing"
-# Session bus daemons started for this display: they inherit its DISPLAY from dbus-launch.
+# Session bus daemons started for this display since the runs began: they inherit its DISPLAY from
+# dbus-launch (display numbers are reused, so daemons older than the runs do not count).
+before=" $(pgrep -x -d ' ' dbus-daemon) "
 ours() {
     local pid n=0
     for pid in $(pgrep -x dbus-daemon); do
+        [[ $before == *" $pid "* ]] && continue
         tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qx "DISPLAY=$DISPLAY" && n=$((n + 1))
     done
     echo $n
