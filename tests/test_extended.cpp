@@ -1,8 +1,8 @@
 // SoftExtended against the x87 unit, bit for bit: every operation the geometry uses, on operands of
 // the ranges the program computes with, on rounding corner cases and on special values; and our
 // sine, cosine and arcsine, the same in both types and, rounded to float, the same as the C
-// library's x87 functions. Only where long double is the x87 format; elsewhere the replay and the
-// dump of extended results are compared with an x86 build's instead.
+// library's x87 functions. Only where long double is the x87 format; elsewhere (arm64) the replays
+// are compared with an x86 build's instead (compare_replays.sh).
 #include <gtest/gtest.h>
 
 #include <cfloat>
