@@ -1,7 +1,5 @@
 #include "circles/Bezier.h"
 
-#include <cmath>
-
 #include "circles/Drawing.h"
 #include "geometry/Extended.h"
 #include "geometry/Projection.h"
@@ -33,8 +31,8 @@ void drawBezierCircle(const Vector3& a) {
     const float k = fl(Extended(a.z) / (Extended(2.0f) * L * scale));
 
     // Bend: the angle the half-chord H subtends at the image's centre, scaled to handle length.
-    const double sine = static_cast<double>(Extended(H) * k);
-    const float m = fl(std::asin(static_cast<Extended>(sine)) * bezierHandle * 1.2732395447351627);
+    const double sine = toDouble(Extended(H) * k);
+    const float m = fl(xasin(sine) * bezierHandle * 1.2732395447351627);
     const float n = fl(Extended(m) * 3.0f * 0.25f);
     const float o = fl(Extended(m) - n);
 

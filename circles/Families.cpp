@@ -133,9 +133,9 @@ namespace {
 // overflow. An axis that has left this band around unit length is put back on the sphere. The band
 // is wide enough that an ordinary run never reaches it and so keeps the plain arithmetic bit for bit;
 // normalising is symmetric in sign, so shared axes stay identical or exact opposites.
-constexpr Extended lengthBand = 1e-5L;
-constexpr Extended lowSquare = (1 - lengthBand) * (1 - lengthBand);
-constexpr Extended highSquare = (1 + lengthBand) * (1 + lengthBand);
+const Extended lengthBand = Extended(1) / 100000;
+const Extended lowSquare = (1 - lengthBand) * (1 - lengthBand);
+const Extended highSquare = (1 + lengthBand) * (1 + lengthBand);
 
 void keepOnSphere(Vector3& a) {
     const Extended square = (Extended(a.x) * a.x + Extended(a.y) * a.y) + Extended(a.z) * a.z;

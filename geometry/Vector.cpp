@@ -1,12 +1,10 @@
 #include "geometry/Vector.h"
 
-#include <cmath>
-
 #include "geometry/Extended.h"
 
 Extended length(const Vector3& v) {
     const Extended sum = (Extended(v.x) * v.x + Extended(v.y) * v.y) + Extended(v.z) * v.z;
-    return std::sqrt(static_cast<Extended>(static_cast<double>(sum)));
+    return xsqrt(toDouble(sum));
 }
 
 void normalize(Vector3& v) {
@@ -58,9 +56,8 @@ Matrix4 scaledIdentity(float s) {
 }
 
 Matrix4 rotationAbout(const Vector3& a, float t) {
-    const Extended angle = static_cast<double>(t);
-    const float c = fl(std::cos(angle));
-    const float s = fl(std::sin(angle));
+    const float c = fl(xcos(t));
+    const float s = fl(xsin(t));
     const Extended omc = Extended(1.0f) - c; // 1 - c, the float c subtracted from 1.0
     const Extended x = a.x, y = a.y, z = a.z;
 

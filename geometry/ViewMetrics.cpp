@@ -19,7 +19,7 @@ namespace {
 // z of the unit vector along (reach / scale, 0, 2): the axis z at which the centre of a circle's
 // image lies `reach` pixels from the screen centre.
 float limitFor(int reach) {
-    const float q = static_cast<float>(Extended(reach) / Extended(scale));
+    const float q = fl(Extended(reach) / Extended(scale));
     Vector3 v(q, 0.0f, 2.0f);
     normalize(v);
     return v.z;
@@ -30,9 +30,9 @@ float limitFor(int reach) {
 void updateReach() {
     circleReach = centerY;
     halfDiagonal = static_cast<int>(std::sqrt(static_cast<double>(centerX * centerX + centerY * centerY)));
-    arcReach = static_cast<int>(Extended(halfDiagonal) * 1.4142135623730951);
-    bezierInset = static_cast<float>(Extended(1.0f - kappa) * halfDiagonal);
-    bezierHandle = static_cast<float>(Extended(halfDiagonal) * kappa);
+    arcReach = trunc32(Extended(halfDiagonal) * 1.4142135623730951);
+    bezierInset = fl(Extended(1.0f - kappa) * halfDiagonal);
+    bezierHandle = fl(Extended(halfDiagonal) * kappa);
 }
 
 void updateLimits() {

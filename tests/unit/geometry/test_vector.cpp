@@ -22,7 +22,7 @@ TEST(Vectors, NormalizeWorksInPlaceWithFloatRounding) {
     EXPECT_PRED2(sameBits, w, Vector3(0.57735026f, 0.57735026f, 0.57735026f));
     EXPECT_EQ(bitsOf(w.x), 0x3F13CD3Au);
     // Extended precision is kept by length; rounded to float it is exactly 1.
-    EXPECT_LT(length(w), 1.0L);
+    EXPECT_LT(length(w), Extended(1));
     EXPECT_NEAR(static_cast<double>(length(w)), 0.99999998, 1e-8);
     EXPECT_EQ(static_cast<float>(length(w)), 1.0f);
 }
