@@ -231,9 +231,10 @@ protected:
         return true;
     }
 
-    void Handing(const TBackendEvent& event) override {
-        // Every frame's arithmetic at 64-bit precision, whatever changed the control word meanwhile.
-        if (event.kind == TBackendEvent::Tick) MakeX87Exact();
+    void Handing(const TBackendEvent&) override {
+        // Every handler's arithmetic (a frame, a turn, a zoom) at 64-bit precision, whatever changed
+        // the control word since the last one. Looking costs one instruction.
+        MakeX87Exact();
     }
 
     std::uint64_t Now() override {

@@ -1,0 +1,95 @@
+// The real program on the real Windows backend, with what the window tests need to see from inside.
+// A test build, never shipped: the backend is wrapped, not changed.
+//   quorvelantis-probe run    the program as it is, with, at its end, on standard output:
+//                               "frames N seconds S"  the frames presented and the span from the
+//                                                     first to the last
+//                               "events N exact M spoiled K"  of the N events the program was
+//                                                     handed, M came with the x87 control word at
+//                                                     64-bit precision, rounding to nearest, though
+//                                                     K times before one the probe set 53 bits, as
+//                                                     a DLL loaded into the process may
+//   quorvelantis-probe fail   the display cannot be used: the backend fails to start with the
+//                             message "cannot use the display: the probe refuses it", and the
+//                             program reports it as it reports any such failure
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/X87ControlWord.h"
+
+namespace {
+
+class TProbe final : public TBackend {
+public:
+    TProbe(std::unique_ptr<TBackend> real, bool failing) : real_(std::move(real)), failing_(failing) {}
+
+    void Start() override {
+        if (failing_) throw Exception("cannot use the display: the probe refuses it");
+        real_->Start();
+    }
+    int ScreenWidth() override { return real_->ScreenWidth(); }
+    int ScreenHeight() override { return real_->ScreenHeight(); }
+    void ShowWindow(const TWindowSettings& settings) override { real_->ShowWindow(settings); }
+    TSurface WindowSurface() override { return real_->WindowSurface(); }
+    bool WindowSeen() override { return real_->WindowSeen(); }
+    void HideWindow() override { real_->HideWindow(); }
+    void ShowMessage(const std::string& message) override { real_->ShowMessage(message); }
+
+    TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
+        // 53 bits before every seventh event: the backend must put 64 back before handing it over.
+        if (++calls_ % 7 == 0) {
+            unsigned short word = static_cast<unsigned short>((X87ControlWord() & ~kX87PrecisionMask) | 0x0200);
+            __asm__ volatile("fldcw %0" : : "m"(word));
+            ++spoiled_;
+        }
+        TBackendEvent e = real_->NextEvent(timerEnabled, intervalMs);
+        ++events_;
+        if (X87Exact()) ++exact_;
+        return e;
+    }
+
+    void Present() override {
+        real_->Present();
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        if (frames_++ == 0) first_ = now.QuadPart;
+        last_ = now.QuadPart;
+    }
+
+    void Report() const {
+        LARGE_INTEGER hz;
+        QueryPerformanceFrequency(&hz);
+        std::printf("frames %ld seconds %.6f\n", frames_, static_cast<double>(last_ - first_) / static_cast<double>(hz.QuadPart));
+        std::printf("events %ld exact %ld spoiled %ld\n", events_, exact_, spoiled_);
+        std::fflush(stdout);
+    }
+
+private:
+    std::unique_ptr<TBackend> real_;
+    bool failing_;
+    long calls_ = 0, events_ = 0, exact_ = 0, spoiled_ = 0, frames_ = 0;
+    long long first_ = 0, last_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool run = argc == 2 && std::strcmp(argv[1], "run") == 0;
+    const bool fail = argc == 2 && std::strcmp(argv[1], "fail") == 0;
+    if (!run && !fail) {
+        std::fprintf(stderr, "usage: quorvelantis-probe run|fail\n");
+        return 2;
+    }
+    // Lines end in LF, as the shell scripts reading them expect.
+    _setmode(_fileno(stdout), _O_BINARY);
+    TProbe probe(MakeWin32Backend(), fail);
+    const int status = RunProgram(probe, QuorvelantisMain);
+    if (run) probe.Report();
+    return status;
+}
