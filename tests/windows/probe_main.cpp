@@ -3,6 +3,8 @@
 //   quorvelantis-probe run    the program as it is, with, at its end, on standard output:
 //                               "frames N seconds S"  the frames presented and the span from the
 //                                                     first to the last
+//                               "intervals min A max B ms"  the shortest and longest time between
+//                                                     two of them
 //                               "events N exact M spoiled K"  of the N events the program was
 //                                                     handed, M came with the x87 control word at
 //                                                     64-bit precision, rounding to nearest, though
@@ -59,6 +61,11 @@ public:
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         if (frames_++ == 0) first_ = now.QuadPart;
+        if (frames_ > 1) {
+            const long long gap = now.QuadPart - last_;
+            shortest_ = frames_ == 2 || gap < shortest_ ? gap : shortest_;
+            longest_ = gap > longest_ ? gap : longest_;
+        }
         last_ = now.QuadPart;
     }
 
@@ -66,6 +73,8 @@ public:
         LARGE_INTEGER hz;
         QueryPerformanceFrequency(&hz);
         std::printf("frames %ld seconds %.6f\n", frames_, static_cast<double>(last_ - first_) / static_cast<double>(hz.QuadPart));
+        const double ms = 1000.0 / static_cast<double>(hz.QuadPart);
+        std::printf("intervals min %.3f max %.3f ms\n", shortest_ * ms, longest_ * ms);
         std::printf("events %ld exact %ld spoiled %ld\n", events_, exact_, spoiled_);
         std::fflush(stdout);
     }
@@ -74,7 +83,7 @@ private:
     std::unique_ptr<TBackend> real_;
     bool failing_;
     long calls_ = 0, events_ = 0, exact_ = 0, spoiled_ = 0, frames_ = 0;
-    long long first_ = 0, last_ = 0;
+    long long first_ = 0, last_ = 0, shortest_ = 0, longest_ = 0;
 };
 
 } // namespace
