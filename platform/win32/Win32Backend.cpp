@@ -215,8 +215,12 @@ protected:
     }
 
     bool MonitorNews(TBackendEvent& e) override {
-        if (!monitorsChanged_) return false;
+        // Windows says when the monitors change; wine does not for changes made outside it (xrandr
+        // on its X server), so the primary monitor is also read again once a second.
+        const std::uint64_t now = Now();
+        if (!monitorsChanged_ && now - monitorsRead_ < counterHz_) return false;
         monitorsChanged_ = false;
+        monitorsRead_ = now;
         TMonitor m;
         if (!ReadPrimaryMonitor(m)) return false;
         const TMonitor was = monitor_;
@@ -377,6 +381,7 @@ private:
     // The window's size changed: the next frame needs a surface of the new size.
     bool refit_ = false, fitted_ = false;
     bool monitorsChanged_ = false;
+    std::uint64_t monitorsRead_ = 0;
 };
 
 } // namespace

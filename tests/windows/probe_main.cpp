@@ -10,6 +10,9 @@
 //                                                     64-bit precision, rounding to nearest, though
 //                                                     K times before one the probe set 53 bits, as
 //                                                     a DLL loaded into the process may
+//                               "ticks T"             the ticks handed over, seen or not
+//   quorvelantis-probe still N  the same, but the timer stops for good after N ticks (0: none at
+//                             all), so that the window shows what it shows between two ticks
 //   quorvelantis-probe fail   the display cannot be used: the backend fails to start with the
 //                             message "cannot use the display: the probe refuses it", and the
 //                             program reports it as it reports any such failure
@@ -18,6 +21,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -29,7 +33,8 @@ namespace {
 
 class TProbe final : public TBackend {
 public:
-    TProbe(std::unique_ptr<TBackend> real, bool failing) : real_(std::move(real)), failing_(failing) {}
+    TProbe(std::unique_ptr<TBackend> real, bool failing, long tickLimit)
+        : real_(std::move(real)), failing_(failing), tickLimit_(tickLimit) {}
 
     void Start() override {
         if (failing_) throw Exception("cannot use the display: the probe refuses it");
@@ -50,8 +55,10 @@ public:
             __asm__ volatile("fldcw %0" : : "m"(word));
             ++spoiled_;
         }
-        TBackendEvent e = real_->NextEvent(timerEnabled, intervalMs);
+        const bool ticking = timerEnabled && (tickLimit_ < 0 || ticks_ < tickLimit_);
+        TBackendEvent e = real_->NextEvent(ticking, intervalMs);
         ++events_;
+        if (e.kind == TBackendEvent::Tick) ++ticks_;
         if (X87Exact()) ++exact_;
         return e;
     }
@@ -76,13 +83,15 @@ public:
         const double ms = 1000.0 / static_cast<double>(hz.QuadPart);
         std::printf("intervals min %.3f max %.3f ms\n", shortest_ * ms, longest_ * ms);
         std::printf("events %ld exact %ld spoiled %ld\n", events_, exact_, spoiled_);
+        std::printf("ticks %ld\n", ticks_);
         std::fflush(stdout);
     }
 
 private:
     std::unique_ptr<TBackend> real_;
     bool failing_;
-    long calls_ = 0, events_ = 0, exact_ = 0, spoiled_ = 0, frames_ = 0;
+    long tickLimit_;
+    long ticks_ = 0, calls_ = 0, events_ = 0, exact_ = 0, spoiled_ = 0, frames_ = 0;
     long long first_ = 0, last_ = 0, shortest_ = 0, longest_ = 0;
 };
 
@@ -91,14 +100,15 @@ private:
 int main(int argc, char** argv) {
     const bool run = argc == 2 && std::strcmp(argv[1], "run") == 0;
     const bool fail = argc == 2 && std::strcmp(argv[1], "fail") == 0;
-    if (!run && !fail) {
-        std::fprintf(stderr, "usage: quorvelantis-probe run|fail\n");
+    const bool still = argc == 3 && std::strcmp(argv[1], "still") == 0;
+    if (!run && !fail && !still) {
+        std::fprintf(stderr, "usage: quorvelantis-probe run|fail|still TICKS\n");
         return 2;
     }
     // Lines end in LF, as the shell scripts reading them expect.
     _setmode(_fileno(stdout), _O_BINARY);
-    TProbe probe(MakeWin32Backend(), fail);
+    TProbe probe(MakeWin32Backend(), fail, still ? std::atol(argv[2]) : -1);
     const int status = RunProgram(probe, QuorvelantisMain);
-    if (run) probe.Report();
+    if (!fail) probe.Report();
     return status;
 }

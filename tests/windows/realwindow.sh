@@ -2,7 +2,8 @@
 # The Windows program in a real window under wine, inside Xvfb without a window manager, at two
 # screen sizes: the window, its first picture against the Linux replay tool's first frame, turning,
 # key 3, Esc; then, through the test build quorvelantis-probe, a failure shown in a message box,
-# the frame rate's upper bound and the x87 control word at every event.
+# the frame rate's upper bound, the x87 control word at every event, the form's colour before the
+# first tick and on a repaint between ticks, and resting while covered or minimised.
 #   realwindow.sh WINE_SH WINE_ROOT QUORVELANTIS PROBE WINTOOL LINUX_REPLAY XTOOL
 set -u
 wine_sh=$1 wine_root=$2 exe=$3 probe=$4 wintool=$5 replay=$6 xtool=$7
@@ -111,5 +112,45 @@ expect "more than 100 frames a second: ${frames:-?} in ${seconds:-?} s" \
     awk -v f="${frames:-0}" -v s="${seconds:-0}" 'BEGIN { exit !(f > 50 && f <= 100 * s + 1) }'
 expect "events handed at less than 64-bit precision: ${exact:-?} of ${events:-?} exact, spoiled ${spoiled:-?} times" \
     test "${exact:-0}" = "${events:-x}" -a "${spoiled:-0}" -gt 0
+
+# --- The form's colour before the first tick, and wherever Windows repaints between two ticks -----
+# The probe stops the timer after a given number of ticks; restoring a minimised window makes
+# Windows ask for a repaint.
+btnface=$(windows "$wintool" syscolor)
+only_background() { shot "$tmp/background.png" && [ "$("$xtool" count "$tmp/background.png" "$btnface")" = $((W * H)) ]; }
+no_background() { shot "$tmp/drawn.png" && [ "$("$xtool" count "$tmp/drawn.png" "$btnface")" = 0 ]; }
+run_windows "$probe" still 0
+wait_window || abort "the probe's $window_missing"
+if poll 3 only_background; then pass; else
+    fail "before the first tick the window shows $("$xtool" count "$tmp/background.png" "$btnface") of $((W * H)) pixels in the form's colour $btnface"
+fi
+xdotool key Escape
+wait_exit 3
+run_windows "$probe" still 30
+wait_window || abort "the probe's $window_missing"
+expect "30 ticks did not cover the form's colour" poll 3 no_background
+windows "$wintool" minimize 300
+if poll 3 only_background; then pass; else
+    fail "after a repaint between two ticks the window shows $("$xtool" count "$tmp/background.png" "$btnface") of $((W * H)) pixels in the form's colour"
+fi
+xdotool key Escape
+wait_exit 3
+expect "still probe: status $status" test "$status" = 0
+
+# --- Resting: covered whole by another window, then minimised, for 1.5 s each -----------------
+run_windows "$probe" run
+wait_window || abort "the probe's $window_missing"
+sleep 1
+windows "$wintool" cover 1500
+windows "$wintool" minimize 1500
+sleep 1
+xdotool key Escape
+wait_exit 5
+read -r _ frames _ seconds < <(grep '^frames ' "$tmp/out")
+read -r _ ticks < <(grep '^ticks ' "$tmp/out")
+echo "resting: ${ticks:-?} ticks, ${frames:-?} of them drawn"
+# The turning goes on unseen, but nothing is drawn: of 3 s, at least 2 s of ticks undrawn.
+expect "covered and minimised, it did not rest: ${frames:-?} frames drawn of ${ticks:-?} ticks" \
+    test $((${ticks:-0} - ${frames:-0})) -ge 120 -a "${frames:-0}" -ge 60
 
 finish

@@ -6,6 +6,9 @@
 //   wintool msgbox TIMEOUT_MS      waits for a message box titled "Quorvelantis", prints its text and
 //                                  presses its OK button
 //   wintool shortcut FILE.lnk      prints the program a shortcut starts
+//   wintool syscolor               prints the button face's colour (clBtnFace) as RRGGBB
+//   wintool cover MS               covers the primary monitor with a window of its own for MS ms
+//   wintool minimize MS            minimises the program's window for MS ms, then restores it
 // Exit status 0, or 1 with a line on standard error when what was looked for is not there.
 #include <windows.h>
 #include <objbase.h>
@@ -89,6 +92,50 @@ int MessageBoxText(long timeoutMs) {
     return 0;
 }
 
+int SysColor() {
+    const COLORREF c = GetSysColor(COLOR_BTNFACE);
+    std::printf("%02X%02X%02X\n", GetRValue(c), GetGValue(c), GetBValue(c));
+    return 0;
+}
+
+// Keeps a window's messages flowing for ms milliseconds.
+void PumpFor(long ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    MSG msg;
+    while (GetTickCount64() < end) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+}
+
+int Cover(long ms) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+    wc.lpszClassName = L"WintoolCover";
+    RegisterClassW(&wc);
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"cover", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+    if (!cover) return Fail("cannot make the covering window");
+    ShowWindow(cover, SW_SHOW);
+    UpdateWindow(cover);
+    PumpFor(ms);
+    DestroyWindow(cover);
+    PumpFor(100);
+    return 0;
+}
+
+int Minimize(long ms) {
+    HWND w = Wait(L"Quorvelantis", L"Quorvelantis", 5000);
+    if (!w) return Fail("no window of class Quorvelantis titled Quorvelantis");
+    // Asynchronous, as for any other process's window.
+    ShowWindowAsync(w, SW_MINIMIZE);
+    Sleep(static_cast<DWORD>(ms));
+    ShowWindowAsync(w, SW_RESTORE);
+    return 0;
+}
+
 int Shortcut(const char* path) {
     if (FAILED(CoInitialize(nullptr))) return Fail("COM did not start");
     IShellLinkW* link = nullptr;
@@ -116,6 +163,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && command == "window") return Window(std::atol(argv[2]));
     if (argc == 3 && command == "msgbox") return MessageBoxText(std::atol(argv[2]));
     if (argc == 3 && command == "shortcut") return Shortcut(argv[2]);
-    std::fprintf(stderr, "usage: wintool window TIMEOUT_MS | msgbox TIMEOUT_MS | shortcut FILE.lnk\n");
+    if (argc == 2 && command == "syscolor") return SysColor();
+    if (argc == 3 && command == "cover") return Cover(std::atol(argv[2]));
+    if (argc == 3 && command == "minimize") return Minimize(std::atol(argv[2]));
+    std::fprintf(stderr, "usage: wintool window TIMEOUT_MS | msgbox TIMEOUT_MS | shortcut FILE.lnk | syscolor | "
+                         "cover MS | minimize MS\n");
     return 2;
 }
