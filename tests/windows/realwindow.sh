@@ -3,7 +3,8 @@
 # screen sizes: the window, its first picture against the Linux replay tool's first frame, turning,
 # key 3, Esc; then, through the test build quorvelantis-probe, a failure shown in a message box,
 # the frame rate's upper bound, the x87 control word at every event, the form's colour before the
-# first tick and on a repaint between ticks, and resting while covered or minimised.
+# first tick and on a repaint between ticks, resting while covered or minimised; Alt+F4; and the
+# screen saver left alone.
 #   realwindow.sh WINE_SH WINE_ROOT QUORVELANTIS PROBE WINTOOL LINUX_REPLAY XTOOL
 set -u
 wine_sh=$1 wine_root=$2 exe=$3 probe=$4 wintool=$5 replay=$6 xtool=$7
@@ -152,5 +153,25 @@ echo "resting: ${ticks:-?} ticks, ${frames:-?} of them drawn"
 # The turning goes on unseen, but nothing is drawn: of 3 s, at least 2 s of ticks undrawn.
 expect "covered and minimised, it did not rest: ${frames:-?} frames drawn of ${ticks:-?} ticks" \
     test $((${ticks:-0} - ${frames:-0})) -ge 120 -a "${frames:-0}" -ge 60
+
+# --- Alt+F4 asks the window to close, as a window manager's close does: status 0 ----------------
+run_windows "$exe"
+wait_window || abort "$window_missing"
+xdotool key alt+F4
+wait_exit 3
+expect "Alt+F4: status $status within three seconds" test "$status" = 0
+
+# --- The screen saver comes on while it runs (last: it blanks the screen) -----------------------
+xset s 1
+xset s reset
+run_windows "$exe"
+wait_window || abort "$window_missing"
+saver_on() { [ "$("$xtool" saver)" = on ]; }
+if poll 4 saver_on; then pass; else
+    fail "the screen saver stayed $("$xtool" saver) for 4 s of idleness while the program ran"
+fi
+expect "the program ended while the saver came on: $(cat "$tmp/err")" kill -0 "$prog_pid"
+xset s off
+stop_program
 
 finish
