@@ -12,8 +12,6 @@
 #include <timeapi.h>
 #include <windowsx.h>
 
-#include <vector>
-
 #include "platform/win32/DibPresenter.h"
 #include "platform/win32/FailureBox.h"
 #include "platform/win32/SystemText.h"
@@ -103,7 +101,7 @@ HICON MakeIcon(const std::uint32_t* argb) {
 class Win32Backend final : public TQueuedBackend {
 public:
     Win32Backend() {
-        // Not left to the start-up code: the check at every tick restores it, this sets it first.
+        // Not left to the start-up code: set here first, and restored before every event.
         MakeX87Exact();
     }
 
