@@ -3,8 +3,8 @@
 # screen sizes: the window, its first picture against the Linux replay tool's first frame, turning,
 # key 3, Esc; then, through the test build quorvelantis-probe, a failure shown in a message box,
 # the frame rate's upper bound, the x87 control word at every event, the form's colour before the
-# first tick and on a repaint between ticks, resting while covered or minimised; Alt+F4; and the
-# screen saver left alone.
+# first tick and on a repaint between ticks, resting while covered or minimised; Alt+F4 and logging
+# off; and the screen saver left alone.
 #   realwindow.sh WINE_SH WINE_ROOT QUORVELANTIS PROBE WINTOOL LINUX_REPLAY XTOOL
 set -u
 wine_sh=$1 wine_root=$2 exe=$3 probe=$4 wintool=$5 replay=$6 xtool=$7
@@ -160,6 +160,14 @@ wait_window || abort "$window_missing"
 xdotool key alt+F4
 wait_exit 3
 expect "Alt+F4: status $status within three seconds" test "$status" = 0
+
+# --- Logging off: the window agrees to it and the form closes, status 0 --------------------------
+run_windows "$exe"
+wait_window || abort "$window_missing"
+answer=$(windows "$wintool" endsession 2>&1)
+wait_exit 3
+expect "logging off: the window answered '$answer' and the program ended with status $status" \
+    test "$answer" = 1 -a "$status" = 0
 
 # --- The screen saver comes on while it runs (last: it blanks the screen) -----------------------
 xset s 1

@@ -9,6 +9,8 @@
 //   wintool syscolor               prints the button face's colour (clBtnFace) as RRGGBB
 //   wintool cover MS               covers the primary monitor with a window of its own for MS ms
 //   wintool minimize MS            minimises the program's window for MS ms, then restores it
+//   wintool endsession             tells the program's window that the user logs off, as Windows
+//                                  does: prints its answer to WM_QUERYENDSESSION (1: it may end)
 // Exit status 0, or 1 with a line on standard error when what was looked for is not there.
 #include <windows.h>
 #include <objbase.h>
@@ -136,6 +138,17 @@ int Minimize(long ms) {
     return 0;
 }
 
+int EndSession() {
+    HWND w = Wait(L"Quorvelantis", L"Quorvelantis", 5000);
+    if (!w) return Fail("no window of class Quorvelantis titled Quorvelantis");
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
+    std::printf("%d\n", answer ? 1 : 0);
+    std::fflush(stdout);
+    SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, nullptr);
+    return 0;
+}
+
 int Shortcut(const char* path) {
     if (FAILED(CoInitialize(nullptr))) return Fail("COM did not start");
     IShellLinkW* link = nullptr;
@@ -166,7 +179,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && command == "syscolor") return SysColor();
     if (argc == 3 && command == "cover") return Cover(std::atol(argv[2]));
     if (argc == 3 && command == "minimize") return Minimize(std::atol(argv[2]));
+    if (argc == 2 && command == "endsession") return EndSession();
     std::fprintf(stderr, "usage: wintool window TIMEOUT_MS | msgbox TIMEOUT_MS | shortcut FILE.lnk | syscolor | "
-                         "cover MS | minimize MS\n");
+                         "cover MS | minimize MS | endsession\n");
     return 2;
 }
