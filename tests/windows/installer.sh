@@ -34,6 +34,12 @@ for exe in quorvelantis.exe quorvelantis-replay.exe; do
     expect "$exe needs DLLs Windows does not have: $others" test -z "$others"
     expect "$exe imports nothing at all" test -n "$dlls"
 done
+# The program's resources, as windres reads them back: the version and the icon at six sizes.
+x86_64-w64-mingw32-windres -i "$tmp/zip/quorvelantis.exe" -O rc > "$tmp/resources.rc" 2>&1
+expect "quorvelantis.exe's version information does not name version $version" \
+    grep -q "VALUE \"FileVersion\", \"$version\"" "$tmp/resources.rc"
+expect "quorvelantis.exe holds $(grep -c 'RT_ICON' "$tmp/resources.rc") icon pictures, not 6 in one group" \
+    test "$(grep -c '/\* RT_ICON \*/' "$tmp/resources.rc")" = 6 -a "$(grep -c '/\* RT_GROUP_ICON \*/' "$tmp/resources.rc")" = 1
 expect "LICENSE.txt is not LICENSE with Windows' line ends" cmp -s <(tr -d '\r' < "$tmp/zip/LICENSE.txt") "$src/LICENSE"
 expect "LICENSE.txt has lines without CR" test "$(grep -c $'\r$' "$tmp/zip/LICENSE.txt")" = "$(wc -l < "$tmp/zip/LICENSE.txt")"
 expect "README.txt does not name version $version" grep -q "Quorvelantis $version for Windows" "$tmp/zip/README.txt"
