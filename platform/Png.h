@@ -22,3 +22,6 @@ bool ReadPng(const std::string& path, TImage& image, std::string* error = nullpt
 bool WritePngArgb(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride,
                   std::string* error = nullptr);
 bool ReadPngArgb(const std::string& path, TImage& image, std::string* error = nullptr);
+
+// A PNG file's bytes for 0xAARRGGBB pixels (an icon's pictures); empty when there are no pixels.
+std::vector<std::uint8_t> EncodePngArgb(const std::uint32_t* pixels, int width, int height, int stride);

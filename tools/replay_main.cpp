@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "ScriptRunner.h"
 #include "Script.h"
@@ -22,15 +25,29 @@ int usage() {
 // receive the trace. Each closed one is held by /dev/null opened the other way round, so that reading
 // the script or writing the output still fails with "Bad file descriptor", as it would have.
 void holdClosedStandardDescriptors() {
+    // Windows' shells have no way to start a program with a standard descriptor closed.
+#ifndef _WIN32
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
             open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY); // the lowest free number: fd itself
+#endif
+}
+
+// Windows' C runtime reads and writes standard streams in text mode: it would write every '\n' as
+// CRLF and take the CR off a script's CRLF line ends. The output must be the same bytes as on Linux,
+// and the script must be read as it is.
+void useBinaryStandardStreams() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
+    useBinaryStandardStreams();
     ReplayOptions options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace") == 0) {

@@ -1,5 +1,6 @@
 // The desktop's icons the build draws: each of the size its directory names, transparent outside
-// its disc, the window's own design at 32 and 16, the program's own colours on black from 48 up.
+// its disc, the window's own design at 32 and 16, the program's own colours on black from 48 up;
+// and the Windows icon file, which holds the same pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,8 @@
 #include "platform/Png.h"
 
 namespace {
+
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "qv-icons-" + name + ".png"; }
 
 TImage Icon(int size) {
     TImage image;
@@ -94,6 +97,61 @@ TEST(Icons, FromFortyEightUpTheProgramsColoursOnADisc) {
         for (std::uint32_t c : {0x000000u, 0xFFFFFFu, 0xFF7700u, 0x00FF00u, 0x00FFFFu})
             EXPECT_TRUE(colours.count(c)) << std::hex << c;
     }
+}
+
+// The Windows icon (packaging/windows/quorvelantis.ico, committed and redrawn on purpose with
+// `write-icon ico`) holds the desktop's pictures the build draws now, read back here from the
+// file's own layout: bitmaps bottom-up with a mask, and PNG at 256.
+TEST(Icons, TheWindowsIconHoldsTheSamePictures) {
+    std::FILE* file = std::fopen(QV_WINDOWS_ICON, "rb");
+    ASSERT_NE(file, nullptr) << QV_WINDOWS_ICON;
+    std::vector<unsigned char> ico(1 << 20);
+    ico.resize(std::fread(ico.data(), 1, ico.size(), file));
+    std::fclose(file);
+    auto u16 = [&](size_t at) { return unsigned(ico.at(at)) | unsigned(ico.at(at + 1)) << 8; };
+    auto u32 = [&](size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+    ASSERT_EQ(u16(0), 0u);
+    ASSERT_EQ(u16(2), 1u); // an icon
+    std::set<int> sizes;
+    for (unsigned i = 0; i < u16(4); ++i) {
+        const size_t entry = 6 + 16 * i;
+        const int size = ico.at(entry) == 0 ? 256 : ico.at(entry);
+        SCOPED_TRACE(size);
+        sizes.insert(size);
+        EXPECT_EQ(ico.at(entry + 1) == 0 ? 256 : ico.at(entry + 1), size);
+        EXPECT_EQ(u16(entry + 6), 32u);
+        const size_t bytes = u32(entry + 8), at = u32(entry + 12);
+        ASSERT_LE(at + bytes, ico.size());
+        std::vector<std::uint32_t> pixels;
+        if (std::string(ico.begin() + at + 1, ico.begin() + at + 4) == "PNG") {
+            const std::string path = TempPath("ico-entry");
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            std::fwrite(ico.data() + at, 1, bytes, out);
+            std::fclose(out);
+            TImage image;
+            std::string error;
+            ASSERT_TRUE(ReadPngArgb(path, image, &error)) << error;
+            std::remove(path.c_str());
+            pixels = image.pixels;
+        } else {
+            ASSERT_EQ(u32(at), 40u);
+            ASSERT_EQ(u32(at + 4), std::uint32_t(size));
+            ASSERT_EQ(u32(at + 8), std::uint32_t(2 * size)); // colour and mask
+            ASSERT_EQ(u16(at + 14), 32u);
+            const size_t maskRow = (size + 31) / 32 * 4;
+            ASSERT_EQ(bytes, 40 + size_t(size) * size * 4 + maskRow * size);
+            pixels.resize(size_t(size) * size);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const size_t row = size - 1 - y; // bottom-up
+                    pixels[size_t(y) * size + x] = u32(at + 40 + (row * size + x) * 4);
+                    const bool masked = ico.at(at + 40 + size_t(size) * size * 4 + row * maskRow + x / 8) & (0x80 >> (x % 8));
+                    EXPECT_EQ(masked, Alpha(pixels[size_t(y) * size + x]) == 0) << x << "," << y;
+                }
+        }
+        EXPECT_EQ(pixels, Icon(size).pixels);
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 64, 128, 256}));
 }
 
 } // namespace

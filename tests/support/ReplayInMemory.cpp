@@ -4,10 +4,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ScriptText.h"
 #include "TestSupport.h"
 
+#ifdef _WIN32
+// Windows' C runtime has no memory streams: a file of the user's own temporary folder stands in.
+ReplayOutput RunReplayInMemory(TCommandSource& source, const ReplayOptions& options) {
+    resetProgramStartValues();
+    ReplayOutput result;
+    static int runs = 0;
+    const char* folder = std::getenv("TEMP");
+    const std::string path = std::string(folder ? folder : ".") + "\\qv-replay-" + std::to_string(runs++) + ".out";
+    std::FILE* out = std::fopen(path.c_str(), "wb+");
+    if (!out) {
+        result.status = 3;
+        result.error = "cannot create " + path + ": " + std::strerror(errno);
+        return result;
+    }
+    result.status = RunReplay(source, options, out, result.error);
+    std::fflush(out);
+    std::rewind(out);
+    char chunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, out)) > 0) result.printed.append(chunk, n);
+    std::fclose(out);
+    std::remove(path.c_str());
+    return result;
+}
+#else
 ReplayOutput RunReplayInMemory(TCommandSource& source, const ReplayOptions& options) {
     resetProgramStartValues();
     ReplayOutput result;
@@ -25,6 +51,7 @@ ReplayOutput RunReplayInMemory(TCommandSource& source, const ReplayOptions& opti
     std::free(buffer);
     return result;
 }
+#endif
 
 ReplayOutput RunReplayInMemory(const Script& script, const ReplayOptions& options) {
     TScriptCommands commands(script);

@@ -1,9 +1,11 @@
 // PNG files: what each writer wrote reads back with the channels it keeps, other writers' formats
-// read as RGB or with their transparency, and failures say why.
+// (packed samples too) read as RGB or with their transparency, and failures say why. libpng, which
+// the program does not use, is the independent writer here.
 #include <gtest/gtest.h>
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -196,6 +198,76 @@ TEST(PngAlpha, FailuresSayWhy) {
     TImage image;
     EXPECT_FALSE(ReadPngArgb("/nonexistent-dir/x.png", image, &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+}
+
+// Writes a 4 x 2 file through libpng's own row interface, which also makes the packed depths (1, 2
+// and 4 bits a sample) and interlaced files that its simplified interface does not.
+bool writeLowLevel(const std::string& path, int colourType, int depth, int interlace,
+                   const std::vector<std::vector<png_byte>>& rows, const std::vector<png_color>& palette) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 4, static_cast<png_uint_32>(rows.size()), depth, colourType, interlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    std::vector<png_bytep> pointers;
+    for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+TEST(Png, ReadsPackedSamples) {
+    // Four pixels a row, packed from the most significant bit: grey stretched to the full range,
+    // palette indices looked up.
+    const std::vector<png_color> palette = {{0x11, 0x22, 0x33}, {0xAA, 0xBB, 0xCC}, {0xFF, 0x77, 0x00}, {0, 0, 0}};
+    struct Case {
+        const char* name;
+        int colourType, depth;
+        std::vector<std::vector<png_byte>> rows;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"grey1", PNG_COLOR_TYPE_GRAY, 1, {{0xA0}, {0x50}}, {0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0, 0xFFFFFF}},
+        {"grey2", PNG_COLOR_TYPE_GRAY, 2, {{0x1B}, {0xE4}},
+         {0, 0x555555, 0xAAAAAA, 0xFFFFFF, 0xFFFFFF, 0xAAAAAA, 0x555555, 0}},
+        {"grey4", PNG_COLOR_TYPE_GRAY, 4, {{0x0F, 0x7A}, {0xF0, 0x00}},
+         {0, 0xFFFFFF, 0x777777, 0xAAAAAA, 0xFFFFFF, 0, 0, 0}},
+        {"palette2", PNG_COLOR_TYPE_PALETTE, 2, {{0x1B}, {0x24}},
+         {0x112233, 0xAABBCC, 0xFF7700, 0, 0x112233, 0xFF7700, 0xAABBCC, 0x112233}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath(c.name);
+        ASSERT_TRUE(writeLowLevel(path, c.colourType, c.depth, PNG_INTERLACE_NONE, c.rows,
+                                  c.colourType == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>()));
+        TImage image;
+        std::string error;
+        ASSERT_TRUE(ReadPng(path, image, &error)) << error;
+        EXPECT_EQ(image.width, 4);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(image.pixels, c.expected);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(Png, InterlacedFilesAreRefusedByName) {
+    const std::string path = TempPath("interlaced");
+    ASSERT_TRUE(writeLowLevel(path, PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_ADAM7, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}));
+    TImage image;
+    std::string error;
+    EXPECT_FALSE(ReadPng(path, image, &error));
+    EXPECT_EQ(error, "cannot read " + path + ": interlaced files are not read");
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+// Prints a replay script of random input, the same for the same arguments on every machine, for
+// comparing two builds of the replay tool:  random-script SEED WIDTH HEIGHT STEPS
+// The screen line first, then STEPS steps of the shared random input: pointer moves on and off the
+// screen, drags at any row, the digit keys 1 to 5, and runs of ticks.
+#include <cstdio>
+#include <cstdlib>
+
+#include "RandomInput.h"
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: random-script SEED WIDTH HEIGHT STEPS\n");
+        return 2;
+    }
+    const unsigned seed = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    const long steps = std::atol(argv[4]);
+    if (width < 1 || height < 1 || steps < 0) {
+        std::fprintf(stderr, "random-script: the screen needs a size of at least 1 x 1 and the steps a count\n");
+        return 2;
+    }
+    std::printf("screen %d %d\n", width, height);
+    TRandomInput input(seed, width, height);
+    for (long i = 0; i < steps; ++i) std::printf("%s\n", input.NextLine().c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
