@@ -1,6 +1,6 @@
 // Runs the program on a real window.
 #include "app/Unit1.h"
-#include "platform/SdlBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 int main() {
     auto backend = MakeSdlBackend();

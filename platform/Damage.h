@@ -66,12 +66,40 @@ private:
     std::vector<std::uint8_t> flags_;
 };
 
-// What is known about a surface's pixels, so that clearing and copying can skip what did not
-// change: what was drawn since the whole surface was last filled with `background`, and what
-// changed since its pixels were last copied out.
+struct TSurfaceTracker;
+
+// A view of 32-bit 0x00RRGGBB pixels; stride is in pixels. A tracker, when given, is kept up to
+// date by every canvas call that writes; every canvas on the same pixels must share it.
+struct TSurface {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    TSurfaceTracker* tracker = nullptr;
+    bool operator==(const TSurface& o) const {
+        return pixels == o.pixels && width == o.width && height == o.height && stride == o.stride &&
+               tracker == o.tracker;
+    }
+    bool operator!=(const TSurface& o) const { return !(*this == o); }
+};
+
+// Where a surface was last copied to, and how many writes its target had seen by then: while the
+// same copy meets the same count, the target still holds the last copy.
+struct TMirror {
+    TSurface target;
+    unsigned long writes = 0;
+    int x = 0, y = 0;
+    bool operator==(const TMirror& o) const {
+        return target == o.target && writes == o.writes && x == o.x && y == o.y;
+    }
+};
+
+// What is known about a surface's pixels, and the policy that follows from it: a clear repaints only
+// what was drawn since the surface was last that colour, a copy brings only what changed since the
+// target last received it, and what either wrote is marked for the window to send.
 struct TSurfaceTracker {
-    TDamage drawn;
-    TDamage changed;
+    TDamage drawn;   // drawn since the whole surface was last filled with `background`
+    TDamage changed; // changed since its pixels were last copied out
     bool backgroundKnown = false;
     std::uint32_t background = 0;
     // Counts the canvas calls that wrote (or may have written) to the surface.
@@ -79,6 +107,20 @@ struct TSurfaceTracker {
     // Copies onto the surface compare before they write, and mark only the pixels that differ: for
     // a window whose every sent pixel crosses a connection. It costs reading what is there.
     bool exact = false;
+    // As a source: where its pixels were last copied to (no target: nowhere that still holds them).
+    TMirror mirror;
+
+    // Fills the whole of `s`, this tracker's surface, with `colour`.
+    void ClearTo(const TSurface& s, std::uint32_t colour);
+    // Copies `pixels`, this tracker's surface of width x height, onto `target` with its top-left
+    // corner at (x, y), clipped to the target.
+    void CopyOnto(const std::uint32_t* pixels, int width, int height, const TSurface& target, int x, int y);
+    // The pixels were written behind the tracker's back: the next clear fills everything and the
+    // next copy copies everything.
+    void Forget() {
+        backgroundKnown = false;
+        mirror = TMirror{};
+    }
     // After what was marked has been sent on: nothing is marked any more, and so nothing is known of
     // what was drawn since the last fill.
     void Sent() {
@@ -103,17 +145,8 @@ struct TSurfaceTracker {
         changed.Reset(width, height, shiftX, shiftY);
         changed.MarkAll();
         backgroundKnown = false;
+        mirror = TMirror{};
     }
-};
-
-// A view of 32-bit 0x00RRGGBB pixels; stride is in pixels. A tracker, when given, is kept up to
-// date by every canvas call that writes; every canvas on the same pixels must share it.
-struct TSurface {
-    std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    TSurfaceTracker* tracker = nullptr;
 };
 
 // Whether clears and copies may skip unchanged pixels. Off, every clear fills the whole surface and

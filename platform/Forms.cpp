@@ -94,10 +94,7 @@ void TApplication::Run() {
 void TApplication::TargetWindow() {
     TCanvas& canvas = mainForm_->canvas_;
     const TSurface now = backend_.WindowSurface();
-    const TSurface& was = canvas.Target();
-    if (now.pixels != was.pixels || now.width != was.width || now.height != was.height ||
-        now.stride != was.stride || now.tracker != was.tracker)
-        canvas.SetTarget(now);
+    if (now != canvas.Target()) canvas.SetTarget(now);
 }
 
 void TApplication::Dispatch(const TBackendEvent& event) {

@@ -153,12 +153,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
-    TSurfaceTracker tracker_;
+    // What the bitmap knows of its pixels is bookkeeping, not content: copying it out updates it.
+    mutable TSurfaceTracker tracker_;
     TCanvas canvas_;
-    // The tracked surface this bitmap was last copied onto: while nothing else wrote there, the next
-    // copy to the same place need only bring the changed tiles.
-    const TSurfaceTracker* mirrorTracker_ = nullptr;
-    unsigned long mirrorWrites_ = 0;
-    TSurface mirrorTarget_;
-    int mirrorX_ = 0, mirrorY_ = 0;
 };

@@ -7,7 +7,7 @@ void THeadlessBackend::QueueTick(long count) {
     if (count <= 0) return;
     TBackendEvent e;
     e.kind = TBackendEvent::Tick;
-    queue_.push_back(Item{e, count});
+    script_.push_back(Item{e, count});
 }
 
 void THeadlessBackend::QueueKey(WORD key, TShiftState shift) {
@@ -15,7 +15,7 @@ void THeadlessBackend::QueueKey(WORD key, TShiftState shift) {
     e.kind = TBackendEvent::KeyDown;
     e.key = key;
     e.shift = shift;
-    queue_.push_back(Item{e, 1});
+    script_.push_back(Item{e, 1});
 }
 
 void THeadlessBackend::QueueMouseMove(int x, int y, TShiftState shift) {
@@ -24,20 +24,20 @@ void THeadlessBackend::QueueMouseMove(int x, int y, TShiftState shift) {
     e.x = x;
     e.y = y;
     e.shift = shift;
-    queue_.push_back(Item{e, 1});
+    script_.push_back(Item{e, 1});
 }
 
 void THeadlessBackend::QueueScreenSize(int width, int height) {
     TBackendEvent e;
     e.kind = TBackendEvent::DisplayChange;
-    queue_.push_back(Item{e, 1, width, height});
+    script_.push_back(Item{e, 1, width, height});
 }
 
 void THeadlessBackend::QueueFatal(const std::string& message) {
     TBackendEvent e;
     e.kind = TBackendEvent::Fatal;
     e.message = message;
-    queue_.push_back(Item{e, 1});
+    script_.push_back(Item{e, 1});
 }
 
 void THeadlessBackend::Start() {}
@@ -65,33 +65,38 @@ TSurface THeadlessBackend::WindowSurface() {
 void THeadlessBackend::QueueSeen(bool seen) {
     Item item{TBackendEvent(), 1};
     item.seen = seen ? 1 : 0;
-    queue_.push_back(item);
+    script_.push_back(item);
 }
 
-TBackendEvent THeadlessBackend::NextEvent(bool, unsigned) {
-    while (!queue_.empty() && queue_.front().seen >= 0) {
-        seen_ = queue_.front().seen == 1;
-        queue_.pop_front();
+void THeadlessBackend::Pump(int) {
+    if (!QueueEmpty()) return;
+    while (!script_.empty() && script_.front().seen >= 0) {
+        seen_ = script_.front().seen == 1;
+        script_.pop_front();
     }
-    if (queue_.empty()) {
+    if (script_.empty()) {
         TBackendEvent close;
         close.kind = TBackendEvent::CloseRequest;
-        return close;
+        Push(close);
+        return;
     }
-    Item& front = queue_.front();
-    TBackendEvent event = front.event;
-    const int newWidth = front.screenWidth, newHeight = front.screenHeight;
-    if (--front.repeat <= 0) queue_.pop_front();
+    const Item& front = script_.front();
+    if (front.event.kind == TBackendEvent::DisplayChange) sizes_.emplace_back(front.screenWidth, front.screenHeight);
+    Push(front.event, front.repeat);
+    script_.pop_front();
+}
+
+void THeadlessBackend::Handing(const TBackendEvent& event) {
     if (event.kind == TBackendEvent::Tick) {
         ++ticks_;
         if (BeforeTick) BeforeTick(ticks_);
-    } else if (event.kind == TBackendEvent::DisplayChange) {
-        width_ = newWidth;
-        height_ = newHeight;
+    } else if (event.kind == TBackendEvent::DisplayChange && !sizes_.empty()) {
+        width_ = sizes_.front().first;
+        height_ = sizes_.front().second;
+        sizes_.pop_front();
         // A window maximised on the monitor follows it, as a real one would.
         if (shown_ && settings_.windowState == wsMaximized) SizeWindow(width_, height_);
     }
-    return event;
 }
 
 void THeadlessBackend::Present() {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
+#include "platform/QueuedBackend.h"
 
-class THeadlessBackend : public TBackend {
+class THeadlessBackend : public TQueuedBackend {
 public:
     THeadlessBackend(int screenWidth, int screenHeight);
 
-    // Queue input; the loop takes it in order. When the queue runs dry the window is asked to close.
+    // Queue input; the loop takes it in order. When the script runs dry the window is asked to close.
     void QueueTick(long count = 1);
     void QueueKey(WORD key, TShiftState shift = TShiftState());
     void QueueMouseMove(int x, int y, TShiftState shift = TShiftState());
@@ -45,11 +45,17 @@ public:
     int ScreenHeight() override { return height_; }
     void ShowWindow(const TWindowSettings& settings) override;
     TSurface WindowSurface() override;
-    TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override;
     void Present() override;
     bool WindowSeen() override { return seen_; }
     void HideWindow() override { shown_ = false; }
     void ShowMessage(const std::string& message) override { messages_.push_back(message); }
+
+protected:
+    // Hands the loop the next item of the script once it has taken the one before, so that ticks
+    // and input keep their order; with the script done, asks the window to close.
+    void Pump(int waitMs) override;
+    void Handing(const TBackendEvent& event) override;
+    bool ScriptEmpty() const { return script_.empty(); }
 
 private:
     struct Item {
@@ -61,7 +67,9 @@ private:
     void SizeWindow(int width, int height);
     int width_, height_;
     int windowWidth_ = 0, windowHeight_ = 0;
-    std::deque<Item> queue_;
+    std::deque<Item> script_;
+    // The sizes of the DisplayChanges handed to the loop and not yet taken by the program.
+    std::deque<std::pair<int, int>> sizes_;
     std::vector<std::uint32_t> window_;
     TSurfaceTracker windowTracker_;
     std::vector<std::string> messages_;

@@ -1,7 +1,7 @@
 // SDL's keys as the program's virtual-key codes, for what a layout or a modifier could break.
 #include <gtest/gtest.h>
 
-#include "platform/KeyMap.h"
+#include "platform/sdl/KeyMap.h"
 
 namespace {
 

@@ -41,9 +41,9 @@ private:
     int cause_ = 0;
 };
 
-// The headless backend fed from the script as the program asks for events: one command is queued
-// at a time, and the next is read only when the program has taken all of it. When the script ends,
-// stops with an error, or the output fails, the queue runs dry and the window is asked to close.
+// The headless backend fed from the script as the program asks for events: a command is read only
+// once the program has taken everything before it. When the script ends, stops with an error, or the
+// output fails, the queue runs dry and the window is asked to close.
 class TScriptedBackend : public THeadlessBackend {
 public:
     TScriptedBackend(int width, int height, TCommandSource& source, const TOutput& output)
@@ -53,25 +53,21 @@ public:
         // Only the first command may size the screen, and that one was taken before the run.
         if (c.kind == ScriptCommand::Screen) return stop("a screen size came after the first command");
         QueueScriptCommand(*this, c);
-        pending_ += c.kind == ScriptCommand::Tick ? c.a : 1;
     }
 
-    TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {
-        // No more frames for an output that takes none: the rest of a long tick would only be lost.
-        if (output_.Failed()) {
-            TBackendEvent close;
-            close.kind = TBackendEvent::CloseRequest;
-            return close;
-        }
+protected:
+    void Pump(int waitMs) override {
         ScriptCommand c;
-        while (pending_ == 0 && more_) {
+        while (more_ && QueueEmpty() && ScriptEmpty()) {
             if (source_.Next(c, error_)) Queue(c);
             else more_ = false;
         }
-        if (pending_ > 0) --pending_;
-        return THeadlessBackend::NextEvent(timerEnabled, intervalMs);
+        THeadlessBackend::Pump(waitMs);
     }
+    // No more frames for an output that takes none: the rest of a long tick would only be lost.
+    bool TakeCloseSignal() override { return output_.Failed(); }
 
+public:
     // Reads what the program left unread (it may have quit on Esc), so that a bad line anywhere
     // still fails the run.
     void ReadTheRest() {
@@ -90,7 +86,6 @@ private:
     }
     TCommandSource& source_;
     const TOutput& output_;
-    long pending_ = 0; // events queued and not yet handed to the program
     bool more_ = true;
     std::string error_;
 };

@@ -161,3 +161,18 @@ key3_then_esc() {
     wait_exit 2
     expect "Esc $where: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
 }
+
+# Poll until the window covers the primary at X Y W H and shows the replay frame at W x H.
+#   check_primary WHAT X Y W H
+check_primary() {
+    local what=$1 x=$2 y=$3 w=$4 h=$5
+    first_frame "$w" "$h" "$tmp/expected-$w.png"
+    covers() { [ "$("$xtool" geometry "$win")" = "$x $y $w $h" ]; }
+    if poll 3 covers; then pass; else
+        fail "$what: window at $("$xtool" geometry "$win"), not the primary monitor's $x $y $w $h"
+    fi
+    showing() { shot "$tmp/primary-$w.png" "$x" "$y" "$w" "$h" && same "$tmp/primary-$w.png" "$tmp/expected-$w.png"; }
+    if poll 3 showing; then pass; else
+        fail "$what: the primary monitor differs from the replay frame at ${w}x$h in $(differing "$tmp/primary-$w.png" "$tmp/expected-$w.png") pixels"
+    fi
+}

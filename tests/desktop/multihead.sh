@@ -17,21 +17,6 @@ xrandr --output DUMMY0 --primary --mode 1920x1080 &&
     xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
     abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
 
-# Poll until the window covers the primary at X Y W H and shows the replay frame at W x H.
-#   check_primary WHAT X Y W H
-check_primary() {
-    local what=$1 x=$2 y=$3 w=$4 h=$5
-    first_frame "$w" "$h" "$tmp/expected-$w.png"
-    covers() { [ "$("$xtool" geometry "$win")" = "$x $y $w $h" ]; }
-    if poll 3 covers; then pass; else
-        fail "$what: window at $("$xtool" geometry "$win"), not the primary monitor's $x $y $w $h"
-    fi
-    showing() { shot "$tmp/primary-$w.png" "$x" "$y" "$w" "$h" && same "$tmp/primary-$w.png" "$tmp/expected-$w.png"; }
-    if poll 3 showing; then pass; else
-        fail "$what: the primary monitor differs from the replay frame at ${w}x$h in $(differing "$tmp/primary-$w.png" "$tmp/expected-$w.png") pixels"
-    fi
-}
-
 # --- Two monitors: the primary 1920x1080 at +1024+0 -------------------------------------------
 xdotool mousemove $((1024 + 960)) 540
 launch
@@ -52,6 +37,8 @@ stop_program
 xdotool mousemove 512 384
 launch
 if wait_window; then
+    # Started with the pointer on the other monitor: no first move, the picture stands still.
+    check_primary "the pointer resting on the other monitor" 1024 0 1920 1080
     xrandr --output DUMMY0 --mode 1280x720
     check_primary "after the change to 1280x720" 1024 0 1280 720
     # The pointer at the new centre stops the turn: the picture stays as it was.

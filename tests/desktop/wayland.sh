@@ -34,7 +34,11 @@ start_weston() {
     poll 10 wl_shot "$tmp/weston.png" || { fail "weston did not start: $(tail -n 3 "$tmp/weston.log" | tr '\n' ' ')"; return 1; }
     read -r OW OH < <(file_size "$tmp/weston.png")
     # Weston's window is at the origin of the X screen; its cursor goes where the X pointer moves
-    # after weston has started.
+    # after weston has started, but only once the pointer has entered its window: a window mapped
+    # under a resting pointer hears of no crossing, so the pointer leaves it (below and to the right
+    # of it, on the larger X screen) and comes back.
+    xdotool mousemove 1279 1023
+    sleep 0.2
     xdotool mousemove $((OW / 2 + 5)) $((OH / 2 + 5)) mousemove $((OW / 2)) $((OH / 2))
 }
 

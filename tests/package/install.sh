@@ -90,8 +90,10 @@ expect "dpkg still knows the package as '$state'" eval '[ -z "$state" ] || [ "$s
 left=()
 while read -r path; do
     if grep -qxF "$path" "$tmp/dirs"; then
-        # A directory stays only while it holds something of another package's.
-        [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && left+=("$path/")
+        # A directory stays only while it holds something of another package's, or another package
+        # owns it: hicolor-icon-theme ships the theme's size folders empty, and on a fresh system
+        # nothing else fills them.
+        [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" > /dev/null 2>&1 && left+=("$path/")
     elif [ -e "$path" ] || [ -L "$path" ]; then
         left+=("$path")
     fi

@@ -1,4 +1,4 @@
-#include "platform/X11Desktop.h"
+#include "platform/sdl/X11Desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
@@ -161,6 +161,76 @@ bool TX11Desktop::HasWindowManager() const {
     return present;
 }
 
+namespace {
+
+// Whether the window manager names `atom` among what it supports.
+bool Supported(Display* d, Atom atom) {
+    const Atom supported = XInternAtom(d, "_NET_SUPPORTED", True);
+    if (supported == None) return false;
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), supported, 0, 4096, False, XA_ATOM, &type, &format, &n, &after,
+                           &data) == Success && data)
+        for (unsigned long i = 0; i < n && !found; ++i) found = reinterpret_cast<const Atom*>(data)[i] == atom;
+    if (data) XFree(data);
+    return found;
+}
+
+// A request to the window manager about `window`, as the desktop's rules send it: to the root.
+void AskWindowManager(Display* d, Window window, const char* what, const long (&data)[5]) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(d, what, False);
+    ev.xclient.format = 32;
+    for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// The monitor's index in the server's list (the order window managers number monitors in), or -1.
+int MonitorIndex(Display* d, const TMonitor& m) {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i)
+        if (monitors[i].x == m.x && monitors[i].y == m.y && monitors[i].width == m.width && monitors[i].height == m.height)
+            found = i;
+    if (monitors) XRRFreeMonitors(monitors);
+    return found;
+}
+
+} // namespace
+
+bool TX11Desktop::Covers(Window window, const TMonitor& m) const {
+    if (!display_) return false;
+    XWindowAttributes a;
+    Window child = 0;
+    int x = 0, y = 0;
+    return XGetWindowAttributes(display_, window, &a) &&
+           XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) && x == m.x &&
+           y == m.y && a.width == m.width && a.height == m.height;
+}
+
+void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
+    if (!display_) return;
+    const int index = randr_ ? MonitorIndex(display_, m) : -1;
+    const Atom monitorsAtom = XInternAtom(display_, "_NET_WM_FULLSCREEN_MONITORS", False);
+    if (index >= 0 && Supported(display_, monitorsAtom)) {
+        const long data[5] = {index, index, index, index, 1};
+        AskWindowManager(display_, window, "_NET_WM_FULLSCREEN_MONITORS", data);
+    } else {
+        const long full = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+        const long off[5] = {0, full, 0, 1, 0}, on[5] = {1, full, 0, 1, 0};
+        AskWindowManager(display_, window, "_NET_WM_STATE", off);
+        XMoveWindow(display_, window, m.x, m.y);
+        AskWindowManager(display_, window, "_NET_WM_STATE", on);
+    }
+    XFlush(display_);
+}
+
 int TX11Desktop::ScreenDepth() const { return display_ ? DefaultDepth(display_, DefaultScreen(display_)) : 0; }
 
 unsigned long TX11Desktop::ScreenVisualId() const {
@@ -181,6 +251,16 @@ void TX11Desktop::RestoreFocus() {
     if (to == None || (to != PointerRoot && !XGetWindowAttributes(display_, to, &a))) to = PointerRoot;
     XSetInputFocus(display_, to, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
+}
+
+bool TX11Desktop::PointerIn(Window window, int& x, int& y, unsigned& buttons) const {
+    if (!display_) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    if (!XQueryPointer(display_, window, &root, &child, &rootX, &rootY, &x, &y, &buttons)) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, window, &a)) return false;
+    return x >= 0 && y >= 0 && x < a.width && y < a.height;
 }
 
 void TX11Desktop::WatchVisibility(Window window) {

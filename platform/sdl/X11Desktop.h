@@ -38,10 +38,21 @@ public:
     bool Obscured() const { return obscured_; }
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
+    // Whether the server has `window` exactly over monitor `m` now (not as SDL was last told).
+    bool Covers(Window window, const TMonitor& m) const;
+    // Asks the window manager to show full-screen `window` on monitor `m`: it places such windows
+    // itself, and leaves them where they are when the primary monitor changes. Through
+    // _NET_WM_FULLSCREEN_MONITORS where the window manager has it, otherwise by leaving full screen,
+    // moving to the monitor and asking for full screen again.
+    void FullScreenOn(Window window, const TMonitor& m) const;
     // Where the keyboard's focus is now, and giving it back there (or to the window under the pointer
     // when that window has gone).
     void SaveFocus();
     void RestoreFocus();
+    // Where the pointer is in `window`'s coordinates, and the buttons held (Xlib's mask); false
+    // when it is outside the window or on another screen. Asked of the server, so it holds the
+    // window's geometry as it is now, not as an event saw it.
+    bool PointerIn(Window window, int& x, int& y, unsigned& buttons) const;
     // Whether images can reach the server through shared memory (the MIT-SHM extension, over a
     // local socket): then a request costs little whatever its size; otherwise every pixel sent
     // crosses the connection.

@@ -1,4 +1,4 @@
-#include "platform/KeyMap.h"
+#include "platform/sdl/KeyMap.h"
 
 WORD VirtualKeyFromSdl(SDL_Scancode sc, SDL_Keycode kc) {
     // The main-row digits by position, as on Windows whatever the layout.

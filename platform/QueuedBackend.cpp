@@ -1,0 +1,120 @@
+#include "platform/QueuedBackend.h"
+
+#include <algorithm>
+
+void TQueuedBackend::Push(const TBackendEvent& event, long repeat) {
+    if (repeat <= 0) return;
+    if (event.kind == TBackendEvent::MouseMove && count_ > 0) {
+        TBackendEvent& last = At(count_ - 1).event;
+        if (last.kind == TBackendEvent::MouseMove && last.shift == event.shift) {
+            last.x = event.x;
+            last.y = event.y;
+            return;
+        }
+    }
+    if (count_ == ring_.size()) {
+        std::vector<Item> grown;
+        grown.reserve(std::max<std::size_t>(8, ring_.size() * 2));
+        for (std::size_t i = 0; i < count_; ++i) grown.push_back(std::move(At(i)));
+        grown.resize(grown.capacity());
+        ring_.swap(grown);
+        head_ = 0;
+    }
+    At(count_++) = Item{event, repeat};
+}
+
+void TQueuedBackend::Lose(const std::string& why) {
+    if (lost_) return;
+    lost_ = true;
+    lostWhy_ = why;
+}
+
+TBackendEvent TQueuedBackend::LostEvent() const {
+    TBackendEvent e;
+    e.kind = TBackendEvent::Fatal;
+    e.message = lostWhy_;
+    return e;
+}
+
+void TQueuedBackend::Pace(std::uint64_t counterHz, double refreshHz) {
+    pacer_.reset(new TFramePacer(counterHz));
+    refreshHz_ = refreshHz;
+    pacer_->SetRate(refreshHz_, intervalMs_ == ~0u ? 0 : intervalMs_);
+    pacer_->Restart(Now());
+}
+
+void TQueuedBackend::SetRefreshRate(double refreshHz) {
+    refreshHz_ = refreshHz;
+    if (pacer_) pacer_->SetRate(refreshHz_, intervalMs_ == ~0u ? 0 : intervalMs_);
+}
+
+void TQueuedBackend::RestartPacing() {
+    if (pacer_) pacer_->Restart(Now());
+}
+
+TBackendEvent TQueuedBackend::Pop() {
+    Item& front = At(0);
+    const TBackendEvent event = front.event;
+    if (--front.repeat <= 0) {
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+    Handing(event);
+    return event;
+}
+
+TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) {
+    if (intervalMs != intervalMs_) {
+        intervalMs_ = intervalMs;
+        if (pacer_) pacer_->SetRate(refreshHz_, intervalMs_);
+    }
+    for (bool pumped = false;; pumped = true) {
+        TBackendEvent e;
+        if (!lost_ && DisplayGone()) Lose("lost the connection to the display");
+        if (lost_) {
+            e = LostEvent();
+            Handing(e);
+            return e;
+        }
+        if (TakeCloseSignal()) {
+            e.kind = TBackendEvent::CloseRequest;
+            Handing(e);
+            return e;
+        }
+        // Frames nobody sees are run in batches: each wake-up costs more than such a frame.
+        if (catchingUp_ && timerEnabled && pacer_->Due(Now(), kUnseenBatch)) {
+            e.kind = TBackendEvent::Tick;
+            Handing(e);
+            return e;
+        }
+        catchingUp_ = false;
+        if (count_ > 0) return Pop();
+        // Whatever came meanwhile goes before the next tick; it is cheap and never starves the frames.
+        if (!pumped) {
+            Pump(0);
+            continue;
+        }
+        if (!timerEnabled || !pacer_) {
+            if (MonitorNews(e)) {
+                Handing(e);
+                return e;
+            }
+            Pump(kIdleWaitMs);
+            continue;
+        }
+        const std::uint64_t now = Now();
+        const bool seen = WindowSeen();
+        if (pacer_->Due(now, seen ? 1 : kUnseenBatch)) {
+            catchingUp_ = !seen;
+            if (MonitorNews(e)) {
+                pacer_->Restart(now);
+            } else {
+                e.kind = TBackendEvent::Tick;
+            }
+            Handing(e);
+            return e;
+        }
+        const int wait = seen ? pacer_->WaitMs(now) : std::max(pacer_->WaitMs(now), kUnseenWaitMs);
+        Pump(wait);
+    }
+}

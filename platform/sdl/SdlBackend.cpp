@@ -1,0 +1,486 @@
+// The real backend on Linux: SDL2 adapted to the framework. It opens one window covering the primary
+// monitor in the desktop's full-screen state, turns SDL's events into the framework's, and puts frames
+// on the screen through the cheapest presenter the display allows (SdlPresenters.h). The order of
+// events and the pacing of ticks are the shared queue's (QueuedBackend.h).
+// It does not do: display-mode switching, more than one window, text input.
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/QueuedBackend.h"
+#include "platform/sdl/CloseSignals.h"
+#include "platform/sdl/KeyMap.h"
+#include "platform/sdl/SdlPresenters.h"
+#include "platform/sdl/X11Desktop.h"
+#include "platform/sdl/X11Loss.h"
+
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL asks the session bus about screen savers and input methods, and with no bus to ask, libdbus
+// starts one through dbus-launch for the X display, which outlives the program. The program needs
+// neither (the screen saver may come on, there is no text input): where there is no bus, the
+// address names a transport that does not exist, so that nothing is started.
+void KeepSessionBusClosed() {
+    if (EnvSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+class SdlBackend final : public TQueuedBackend {
+public:
+    ~SdlBackend() override {
+        // Through a dead connection SDL would wait forever for the window to unmap.
+        if (Gone()) return;
+        const TAwaitingServer awaiting;
+        presenter_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+        desktop_.reset();
+        if (started_) SDL_Quit();
+    }
+
+    void Start() override {
+        const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
+        const bool x11 = EnvSet("DISPLAY"), wayland = EnvSet("WAYLAND_DISPLAY");
+        if (!driverChosen && !x11 && !wayland)
+            throw Exception("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        // Only the kind of display the environment names: trying the others would print their
+        // own complaints before ours. With both, SDL's own choice (X11) stands.
+        if (!driverChosen && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // An animation is no reason to keep the screen awake.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // A close from the window manager is a close request, not a quit: SDL_QUIT then only means
+        // that the compositor went away.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The window has no border in any state, so Wayland's client-side decorations have nothing
+        // to draw; without plugins their library only prints two lines at every start.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
+        // On X11 the window surface is written straight by the CPU; going through a GL texture would
+        // only add a copy, and with a software GL it costs far more than the frame itself.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        KeepSessionBusClosed();
+        if (x11) CatchX11Loss();
+        // The X server first, through our own connection, so that a failure can name the display
+        // and its cause; SDL would only say that X11 is not available.
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        if (driverChosen ? std::string(chosen) == "x11" : x11) {
+            desktop_.reset(new TX11Desktop);
+            if (!desktop_->Open()) {
+                const std::string why = desktop_->WhyUnreachable(std::getenv("DISPLAY"));
+                desktop_.reset();
+                throw Exception("cannot open the display: " + why);
+            }
+            KeepX11Connection(0, desktop_->Connection());
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(std::string("cannot open the display: ") + SDL_GetError());
+        started_ = true;
+        CatchCloseSignals();
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        // With no display reachable SDL quietly falls back to drivers that show nothing.
+        if (!driverChosen && (name == "offscreen" || name == "dummy")) {
+            const char* display = std::getenv("DISPLAY");
+            throw Exception(std::string("cannot reach the display") +
+                            (display && *display ? std::string(" \"") + display + "\"" : std::string()));
+        }
+        x11_ = name == "x11";
+        wayland_ = name == "wayland";
+        if (!x11_) desktop_.reset();
+        if (!ReadMonitor(monitor_)) throw Exception(std::string("cannot read the display's size: ") + SDL_GetError());
+        Pace(SDL_GetPerformanceFrequency(), monitor_.refreshHz);
+    }
+
+    int ScreenWidth() override { return monitor_.width; }
+    int ScreenHeight() override { return monitor_.height; }
+
+    void ShowWindow(const TWindowSettings& settings) override {
+        // Created in the desktop's full-screen state, at its restored place relative to the primary
+        // monitor's corner, and shown only once it is sure to cover the monitor, so that its first
+        // pointer event already has the final coordinates.
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        // A renderer is decided on before the window exists: made later, it would have SDL make a new
+        // window, at the restored place.
+        const bool useSurface = x11_ && SurfaceServes();
+        if (!useSurface) {
+            flags |= SDL_WINDOW_OPENGL;
+            // The server's own visual: the one GL would pick on a 30-bit screen is a DirectColor one
+            // whose colormap nobody installs, and the window shows black.
+            if (desktop_) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(desktop_->ScreenVisualId()).c_str());
+        }
+        if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+        const bool fullScreen = settings.windowState == wsMaximized;
+        // SDL pins a window that is not resizable to its size at creation, the monitor's, so that
+        // leaving full screen could not give back the restored size; without a border nobody can
+        // drag it to another size anyway.
+        if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
+        window_ = SDL_CreateWindow(settings.caption.c_str(), monitor_.x + settings.left, monitor_.y + settings.top,
+                                   std::max(settings.clientWidth, 1), std::max(settings.clientHeight, 1), flags);
+        if (!window_ && !useSurface && desktop_)
+            throw Exception("cannot show a picture on this display of depth " + std::to_string(desktop_->ScreenDepth()) +
+                            ": " + SDL_GetError());
+        if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
+        if (x11_) PrepareX11Window(fullScreen);
+        if (settings.icon) {
+            std::vector<std::uint32_t> copy(settings.icon, settings.icon + 32 * 32);
+            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
+                                                                       SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
+        background_ = ColorToPixel(settings.color);
+        if (desktop_) desktop_->SaveFocus();
+        {
+            const TAwaitingServer awaiting;
+            SDL_ShowWindow(window_);
+        }
+        SDL_RaiseWindow(window_);
+        ChoosePresenter(useSurface);
+        // The window shows the form's colour until the first frame.
+        Refit();
+        Present();
+        RestartPacing();
+        fullScreen_ = fullScreen;
+        shownAt_ = Now();
+        Settle();
+    }
+
+    TSurface WindowSurface() override {
+        if (!presenter_) return TSurface{};
+        if (refit_ || presenter_->Stale()) Refit();
+        return presenter_->Surface();
+    }
+
+    void Present() override {
+        if (!presenter_ || Gone()) return;
+        // Replaced or resized since the frame was drawn: the next frame draws into the new one.
+        if (refit_ || presenter_->Stale()) {
+            refit_ = true;
+            return;
+        }
+        presenter_->Present();
+    }
+
+    bool WindowSeen() override { return !hidden_ && !(desktop_ && desktop_->Obscured()); }
+
+    void HideWindow() override {
+        if (!window_ || Gone()) return;
+        {
+            const TAwaitingServer awaiting;
+            SDL_HideWindow(window_);
+        }
+        // Without a window manager SDL gave our window the keyboard and nobody would give it back:
+        // it would stay with no window at all.
+        if (desktop_ && !desktop_->HasWindowManager()) desktop_->RestoreFocus();
+    }
+
+    void ShowMessage(const std::string& message) override {
+        // Only with a window up: without one the message has already gone to standard error and a
+        // box would have nowhere to appear.
+        if (window_ && !Gone()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvelantis", message.c_str(), window_);
+    }
+
+protected:
+    void Pump(int waitMs) override {
+        SDL_Event ev;
+        // A signal does not wake the wait; the queue keeps waits short enough to notice one quickly.
+        if (waitMs > 0 && SDL_WaitEventTimeout(&ev, waitMs)) Translate(ev);
+        while (SDL_PollEvent(&ev)) Translate(ev);
+        if (!settled_) Settle();
+    }
+
+    bool DisplayGone() override { return X11Lost(); }
+    bool TakeCloseSignal() override { return TakeCloseSignalled(); }
+    // News of the monitors: RandR's on X11 (SDL's displays come with SDL's events elsewhere).
+    bool MonitorNews(TBackendEvent& e) override { return desktop_ && desktop_->Changed() && FollowMonitor(e); }
+    std::uint64_t Now() override { return SDL_GetPerformanceCounter(); }
+
+private:
+    bool Gone() { return IsLost() || X11Lost(); }
+
+    // The pointer's first move, once the window has taken its place: where the pointer rests over
+    // it, as Windows tells a window that appears under the pointer; nothing while it rests elsewhere.
+    // Until then SDL's pointer events are dropped: the window's first place is its restored one, and
+    // under some compositors (sway's and weston's Xwayland) the first events still come in its
+    // coordinates, while SDL sends such a move only sometimes. Where the platform cannot tell the
+    // position (Wayland, until the pointer enters), the pointer's entering is the first move.
+    void Settle() {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        // On X11 the server says where the window is: SDL takes a full-screen window's size for
+        // granted before the window manager has given it.
+        const bool placed = !fullScreen_ || (xwindow_ ? desktop_->Covers(xwindow_, monitor_)
+                                                      : w == monitor_.width && h == monitor_.height);
+        // A window manager that keeps the window smaller: after a second, it is where it stays.
+        if (!placed && Now() - shownAt_ < SDL_GetPerformanceFrequency()) return;
+        settled_ = true;
+        if (xwindow_) {
+            // Every pointer event the server sent SDL so far was made before the window was in its
+            // place, some in the coordinates of the place before: fetched and dropped, so that the
+            // first move is the pointer's position now.
+            XSync(xdisplay_, False);
+            SDL_PumpEvents();
+            SDL_FlushEvent(SDL_MOUSEMOTION);
+            TBackendEvent e;
+            e.kind = TBackendEvent::MouseMove;
+            unsigned mask = 0;
+            if (!desktop_->PointerIn(xwindow_, e.x, e.y, mask)) return;
+            e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+            if (mask & Button1Mask) e.shift << ssLeft;
+            if (mask & Button3Mask) e.shift << ssRight;
+            if (mask & Button2Mask) e.shift << ssMiddle;
+            PushMove(e);
+        } else if (SDL_GetMouseFocus() == window_) {
+            int x = 0, y = 0;
+            const Uint32 buttons = SDL_GetMouseState(&x, &y);
+            PushMove(Pointer(x, y, buttons));
+        }
+    }
+
+    // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
+    TBackendEvent Pointer(int x, int y, Uint32 buttons) const {
+        TBackendEvent e;
+        e.kind = TBackendEvent::MouseMove;
+        e.x = static_cast<int>(static_cast<long long>(x) * pointerScaleNum_ / pointerScaleDen_);
+        e.y = static_cast<int>(static_cast<long long>(y) * pointerScaleNum_ / pointerScaleDen_);
+        e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+        if (buttons & SDL_BUTTON_LMASK) e.shift << ssLeft;
+        if (buttons & SDL_BUTTON_RMASK) e.shift << ssRight;
+        if (buttons & SDL_BUTTON_MMASK) e.shift << ssMiddle;
+        return e;
+    }
+
+    // A move to where the pointer already was, with the same buttons, tells the form nothing new.
+    void PushMove(const TBackendEvent& e) {
+        if (moved_ && e.x == lastMove_.x && e.y == lastMove_.y && e.shift == lastMove_.shift) return;
+        moved_ = true;
+        lastMove_ = e;
+        Push(e);
+    }
+
+    // The primary monitor: from RandR on X11, where SDL never updates it; elsewhere SDL's first
+    // display, whose mode SDL gives in logical units on a scaled Wayland output, while its largest
+    // mode is the output's own size in pixels.
+    bool ReadMonitor(TMonitor& m) {
+        if (desktop_ && desktop_->ReadPrimary(m)) return true;
+        SDL_DisplayMode mode;
+        SDL_Rect bounds;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+        m.x = bounds.x;
+        m.y = bounds.y;
+        m.width = mode.w;
+        m.height = mode.h;
+        m.refreshHz = mode.refresh_rate;
+        SDL_DisplayMode largest;
+        if (wayland_ && SDL_GetDisplayMode(0, 0, &largest) == 0 && largest.w > mode.w && largest.h > mode.h &&
+            static_cast<long long>(largest.w) * mode.h == static_cast<long long>(largest.h) * mode.w) {
+            m.width = largest.w;
+            m.height = largest.h;
+        }
+        return m.width > 0 && m.height > 0;
+    }
+
+    // SDL's X11 window surface takes visuals of 15, 16, 24 and 32 bits; on others (30 bits, 8) it has
+    // none.
+    bool SurfaceServes() const {
+        const int depth = desktop_ ? desktop_->ScreenDepth() : 24;
+        return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    }
+
+    void PrepareX11Window(bool fullScreen) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        KeepX11Connection(1, info.info.x11.display);
+        xwindow_ = info.info.x11.window;
+        xdisplay_ = info.info.x11.display;
+        if (desktop_) desktop_->WatchVisibility(xwindow_);
+        if (!fullScreen) return;
+        // The initial state asked for before the window is mapped, as the desktop's rules have it:
+        // SDL asks only once the window shows, so a window manager would first show it as a plain
+        // window.
+        Atom state = XInternAtom(xdisplay_, "_NET_WM_STATE", False);
+        Atom full = XInternAtom(xdisplay_, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(xdisplay_, xwindow_, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full), 1);
+        // SDL makes the X window at its restored place and leaves full screen to the window manager;
+        // without one, it would stay there.
+        if (desktop_ && !desktop_->HasWindowManager())
+            XMoveResizeWindow(xdisplay_, xwindow_, monitor_.x, monitor_.y, static_cast<unsigned>(monitor_.width),
+                              static_cast<unsigned>(monitor_.height));
+    }
+
+    // The window surface where SDL has one, in our format or converted; otherwise a renderer.
+    void ChoosePresenter(bool useSurface) {
+        // Without shared memory every pixel of a rectangle crosses the connection (as over ssh):
+        // send only what changed, at the price of more requests.
+        exact_ = useSurface && desktop_ && !desktop_->SharesMemory();
+        if (useSurface) {
+            if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+                direct_ = TSdlSurfacePresenter::Usable(surface);
+                if (direct_) presenter_.reset(new TSdlSurfacePresenter(window_, background_));
+                else presenter_.reset(new TSdlConvertedPresenter(window_, background_));
+                presenter_->SetExact(exact_);
+                return;
+            }
+        }
+        // Paced by our timer, not by the display: no vsync.
+        SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer) throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
+        presenter_.reset(new TSdlTexturePresenter(renderer, background_));
+    }
+
+    // Takes the window's current size in pixels: a new surface, buffer or texture, sent whole next.
+    void Refit() {
+        refit_ = false;
+        if (!presenter_->Fit()) {
+            if (!direct_ || !static_cast<TSdlSurfacePresenter&>(*presenter_).Unusable()) return;
+            // Another format after a change of visual: fall back to converting.
+            direct_ = false;
+            presenter_.reset(new TSdlConvertedPresenter(window_, background_));
+            presenter_->SetExact(exact_);
+            if (!presenter_->Fit()) return;
+        }
+        const int w = presenter_->Width(), h = presenter_->Height();
+        // The pointer arrives in the window's units; the picture is in pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        pointerScaleNum_ = ww > 0 && w > 0 ? w : 1;
+        pointerScaleDen_ = ww > 0 && w > 0 ? ww : 1;
+        // On Wayland SDL may know the output only in logical units: a full-screen window's size in
+        // pixels is the monitor's.
+        if (wayland_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && (w != monitor_.width || h != monitor_.height)) {
+            monitor_.width = w;
+            monitor_.height = h;
+            pendingDisplayChange_ = true;
+        }
+    }
+
+    // After the monitors changed: the pacing follows the refresh rate, the window the primary
+    // monitor, and the program hears of a new size. A window manager is asked to move a full-screen
+    // window; without one nobody else would move it.
+    bool FollowMonitor(TBackendEvent& e) {
+        TMonitor m;
+        if (!ReadMonitor(m)) return false;
+        const TMonitor was = monitor_;
+        monitor_ = m;
+        if (m.refreshHz != was.refreshHz) SetRefreshRate(m.refreshHz);
+        const bool moved = m.x != was.x || m.y != was.y || m.width != was.width || m.height != was.height;
+        if (moved && xwindow_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+            if (desktop_->HasWindowManager()) {
+                desktop_->FullScreenOn(xwindow_, m);
+            } else {
+                XMoveResizeWindow(xdisplay_, xwindow_, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
+                XFlush(xdisplay_);
+            }
+        }
+        if (m.width == was.width && m.height == was.height) return false;
+        e.kind = TBackendEvent::DisplayChange;
+        return true;
+    }
+
+    void Translate(const SDL_Event& ev) {
+        TBackendEvent e;
+        switch (ev.type) {
+        case SDL_QUIT: // our signals and window closes come otherwise: the compositor is gone
+            Lose("lost the connection to the display");
+            return;
+        case SDL_DISPLAYEVENT:
+            // On X11 RandR tells us; elsewhere SDL's displays are kept up to date.
+            if (!desktop_ && FollowMonitor(e)) Push(e);
+            return;
+        case SDL_WINDOWEVENT:
+            return TranslateWindowEvent(ev.window.event);
+        case SDL_KEYDOWN:
+            e.key = VirtualKeyFromSdl(ev.key.keysym.scancode, ev.key.keysym.sym);
+            if (e.key == 0) return;
+            e.kind = TBackendEvent::KeyDown;
+            e.shift = ModifiersFromSdl(ev.key.keysym.mod);
+            Push(e);
+            return;
+        case SDL_MOUSEMOTION:
+            if (settled_) PushMove(Pointer(ev.motion.x, ev.motion.y, ev.motion.state));
+            return;
+        default:
+            return;
+        }
+    }
+
+    void TranslateWindowEvent(Uint8 what) {
+        switch (what) {
+        case SDL_WINDOWEVENT_CLOSE: {
+            TBackendEvent e;
+            e.kind = TBackendEvent::CloseRequest;
+            Push(e);
+            return;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            refit_ = true;
+            // A buffer of our own follows at once; SDL makes the window surface anew when asked.
+            if (!direct_ && presenter_) Refit();
+            if (pendingDisplayChange_) {
+                pendingDisplayChange_ = false;
+                TBackendEvent e;
+                e.kind = TBackendEvent::DisplayChange;
+                Push(e);
+            }
+            return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The display lost what was shown: send it all again.
+            hidden_ = false;
+            if (presenter_) presenter_->SendWhole();
+            Present();
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            return;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            hidden_ = false;
+            return;
+        default:
+            return;
+        }
+    }
+
+    bool started_ = false, x11_ = false, wayland_ = false;
+    // Iconified or unmapped: nobody sees the frames.
+    bool hidden_ = false;
+    std::unique_ptr<TX11Desktop> desktop_;
+    TMonitor monitor_;
+    SDL_Window* window_ = nullptr;
+    Display* xdisplay_ = nullptr;
+    Window xwindow_ = 0;
+    std::unique_ptr<TPresenter> presenter_;
+    // Drawing straight into the window's surface, and sending only the changed pixels.
+    bool direct_ = false, exact_ = false;
+    std::uint32_t background_ = 0;
+    bool refit_ = false, pendingDisplayChange_ = false;
+    long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
+    // The window has taken its place and the pointer's first move was decided (Settle).
+    bool fullScreen_ = false, settled_ = false;
+    std::uint64_t shownAt_ = 0;
+    bool moved_ = false;
+    TBackendEvent lastMove_;
+};
+
+} // namespace
+
+std::unique_ptr<TBackend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The program under mutter, GNOME's window manager, as an X11 window manager on Xorg with the dummy
+# driver and two monitors: full screen over the primary monitor alone, showing the replay frame at its
+# size, and following the primary when another output is made primary (the window manager places
+# full-screen windows, so the program must ask it).
+#   mutter.sh QUORVELANTIS REPLAY XTOOL
+prog=$1 replay=$2 xtool=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+command -v mutter > /dev/null || abort "no mutter (package mutter)"
+
+start_server xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp
+xrandr --output DUMMY0 --primary --mode 1920x1080 &&
+    xrandr --addmode DUMMY1 1024x768 &&
+    xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
+    abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
+
+# mutter wants a session bus of its own and a runtime folder.
+export XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+background mutter dbus-run-session -- mutter --x11 --replace
+"$xtool" wm 15000 > /dev/null || abort "mutter did not start: $(tail -n 3 "$tmp/mutter.log" | tr '\n' ' ')"
+# mutter lays the monitors out itself as it starts: wait until it has.
+sleep 1
+
+# The primary's geometry as X Y W H, and the other output's name.
+primary() { xrandr --listmonitors | awk '/\*/ { split($3, g, "[x/+]"); print g[5], g[6], g[1], g[3] }'; }
+other() { xrandr --listmonitors | awk 'NR > 1 && !/\*/ { print $NF }'; }
+
+# The pointer rests at the centre of the other monitor all along: it sends nothing until the window
+# comes to that monitor, and then it is at the centre, so the picture stays the still one.
+read -r px py pw ph < <(primary)
+read -r ox oy ow oh < <(xrandr --listmonitors | awk 'NR > 1 && !/\*/ { split($3, g, "[x/+]"); print g[5], g[6], g[1], g[3] }')
+xdotool mousemove $((ox + ow / 2)) $((oy + oh / 2))
+launch
+if wait_window; then
+    "$xtool" wmstate "$win" > "$tmp/wmstate"
+    expect "mutter did not make the window full screen: $(tr '\n' ' ' < "$tmp/wmstate")" grep -qx _NET_WM_STATE_FULLSCREEN "$tmp/wmstate"
+    check_primary "under mutter" "$px" "$py" "$pw" "$ph"
+    # Another output becomes the primary: the window moves there.
+    xrandr --output "$(other)" --primary
+    read -r px py pw ph < <(primary)
+    check_primary "under mutter, after a change of primary" "$px" "$py" "$pw" "$ph"
+    xdotool key Escape
+    wait_exit 2
+    expect "Esc under mutter: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+else
+    fail "under mutter: $window_missing"
+fi
+
+finish
