@@ -11,9 +11,12 @@ class TFrameClock {
 public:
     // Counts of the clock a frame: the pacing's period is then a whole number of them.
     static constexpr std::uint64_t kUnitsPerFrame = 1000;
-    // Intervals the rate is measured from: the median of the latest ones.
-    static constexpr int kIntervals = 31, kFewestIntervals = 8;
-    // An interval this long is a pause (a hidden page, a stall), not the display's.
+    // The rate is measured over the latest frames, two seconds of them at 60 Hz: long enough for
+    // jitter of a millisecond to move a 100 Hz display's rate by less than half a frame a second.
+    // It is first told after a few frames and then refined.
+    static constexpr int kWindow = 121, kFewest = 9, kRoughIntervals = 31;
+    // An interval this long is a pause (a hidden page, a stall), not the display's: the measuring
+    // starts afresh after it.
     static constexpr double kLongestIntervalMs = 200.0;
 
     // A frame began at `ms` (the animation frame's time stamp). True when the pacing must be set
@@ -30,10 +33,11 @@ public:
     int PacingHz() const { return measuredHz_ > 0 ? measuredHz_ : 60; }
 
 private:
+    double Stamp(int i) const { return stamps_[(first_ + i) % kWindow]; }
     int Measure() const;
     std::uint64_t frames_ = 0;
-    double last_ = 0.0;
-    double intervals_[kIntervals] = {};
-    int count_ = 0, next_ = 0;
+    // The latest time stamps since the last pause, oldest first from first_.
+    double stamps_[kWindow] = {};
+    int first_ = 0, count_ = 0;
     int measuredHz_ = 0;
 };
