@@ -1,5 +1,6 @@
 """Chromium driven through the DevTools protocol over a pipe (--remote-debugging-pipe): no port to
-open, nothing but the standard library. One headless browser with a profile folder of its own."""
+open, nothing but the standard library. One browser, headless unless asked, with a profile folder of
+its own."""
 
 import fcntl
 import json
@@ -16,19 +17,19 @@ class ProtocolError(Exception):
 
 
 class Chromium:
-    def __init__(self, width, height, scale=1, extra_flags=()):
+    def __init__(self, width, height, scale=1, extra_flags=(), headless=True):
         self.profile = tempfile.mkdtemp(prefix='qv-chromium-')
         # fds 3 and 4 of the browser: it reads commands from 3 and writes answers and events to 4.
         to_browser_r, self._to_browser = os.pipe()
         self._from_browser, from_browser_w = os.pipe()
         flags = [
             shutil.which('chromium') or 'chromium',
-            '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
             '--disable-background-networking', '--disable-component-update', '--disable-sync',
             '--disable-extensions', '--no-default-browser-check', '--mute-audio', '--hide-scrollbars',
             '--user-data-dir=' + self.profile, '--remote-debugging-pipe',
             '--window-size=%d,%d' % (width, height), '--force-device-scale-factor=%g' % scale,
-        ] + list(extra_flags) + ['about:blank']
+        ] + (['--headless'] if headless else []) + list(extra_flags) + ['about:blank']
 
         def descriptors():
             # Out of the way first: either pipe may itself be 3 or 4.

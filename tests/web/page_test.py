@@ -271,12 +271,19 @@ def browse_and_steer(server):
         browser.close()
 
 
+# Counts the rectangles the program puts on its canvas.
+COUNT_PUTS = '''window.qvPuts = 0;
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function () { ++window.qvPuts; return put.apply(this, arguments); };'''
+
+
 def device_pixels(server):
     """At two device pixels to one CSS pixel the canvas has the device's pixels, and the pointer
-    is read in them."""
+    is read in them. Hidden, the page rests."""
     browser = Chromium(640, 480, scale=2)
     try:
         browser.attach()
+        browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': COUNT_PUTS})
         browser.navigate(server.url + 'index.html')
         check(browser.evaluate('devicePixelRatio') == 2, 'devicePixelRatio is %r' % browser.evaluate('devicePixelRatio'))
         if not wait_first_frame(browser, 'devicePixelRatio 2'):
@@ -296,6 +303,22 @@ def device_pixels(server):
         time.sleep(0.3)
         same_as(browser, frame(screen(size) + 'tick 1\nmove %d %d\ndrag %d %d\ntick 1\n' % (cx, cy, cx, cy + 40)),
                 'a drag at devicePixelRatio 2')
+
+        # Hidden behind another tab, the turning page rests: nothing is put on its canvas until it
+        # is shown again, and then the turning goes on.
+        mouse(browser, 'mouseMoved', cx / 2 + 30, cy / 2)
+        time.sleep(0.3)
+        other = browser.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
+        check(browser.wait_for('document.visibilityState === "hidden"'), 'the page is not hidden behind another tab')
+        time.sleep(0.2)
+        puts = browser.evaluate('qvPuts')
+        hidden = canvas(browser)
+        time.sleep(0.5)
+        check(browser.evaluate('qvPuts') == puts, 'the hidden page went on putting frames on its canvas')
+        browser.call('Target.activateTarget', {'targetId': browser.target}, session=False)
+        browser.call('Target.closeTarget', {'targetId': other}, session=False)
+        check(browser.wait_for('document.visibilityState === "visible"'), 'the page did not come back')
+        check(wait_change(browser, hidden) != hidden, 'shown again, the page did not turn on')
         clean_run(browser, server, 'devicePixelRatio 2')
     finally:
         browser.close()
@@ -326,6 +349,7 @@ def without_webassembly(server):
             const r = m.getBoundingClientRect();
             return [m.hidden, r.width > 0 && r.height > 0, m.textContent]; })()''')
         check(line[0] is False and line[1] and 'WebAssembly' in line[2], 'without WebAssembly the page shows %r' % (line,))
+        clean_run(browser, server, 'without WebAssembly')
     finally:
         browser.close()
 
