@@ -38,7 +38,9 @@
     wake();
   };
   button.addEventListener('click', function () {
-    root.requestFullscreen().catch(function (e) { console.warn('Full screen refused: ' + e.message); });
+    var asked = root.requestFullscreen();
+    // Older browsers answer with nothing rather than a promise.
+    if (asked && asked.catch) asked.catch(function (e) { console.warn('Full screen refused: ' + e.message); });
     // The keys are the program's again.
     button.blur();
   });

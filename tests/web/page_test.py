@@ -150,6 +150,11 @@ def mouse(browser, kind, x, y, button='none', buttons=0):
     browser.call('Input.dispatchMouseEvent', params)
 
 
+def touch(browser, kind, x=None, y=None):
+    points = [] if kind == 'touchEnd' else [{'x': x, 'y': y}]
+    browser.call('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+
 def key(browser, code, key_value, vk, text=None):
     for kind in ('keyDown', 'keyUp'):
         params = {'type': kind, 'code': code, 'key': key_value, 'windowsVirtualKeyCode': vk, 'nativeVirtualKeyCode': vk}
@@ -304,10 +309,26 @@ def device_pixels(server):
         same_as(browser, frame(screen(size) + 'tick 1\nmove %d %d\ndrag %d %d\ntick 1\n' % (cx, cy, cx, cy + 40)),
                 'a drag at devicePixelRatio 2')
 
+        # Only what changed is put on the canvas: a picture standing still puts nothing.
+        puts = browser.evaluate('qvPuts')
+        time.sleep(0.3)
+        check(browser.evaluate('qvPuts') == puts, 'a still picture was put on the canvas again')
+
+        # A finger: a one-finger drag zooms from the row it reaches, in device pixels too.
+        touch(browser, 'touchStart', cx / 2, cy / 2)
+        touch(browser, 'touchMove', cx / 2, cy / 2 + 30)
+        touch(browser, 'touchEnd')
+        time.sleep(0.3)
+        same_as(browser, frame(screen(size) + 'tick 1\nmove %d %d\ndrag %d %d\ntick 1\ndrag %d %d\ntick 1\n'
+                               % (cx, cy, cx, cy + 40, cx, cy + 60)), 'a one-finger drag at devicePixelRatio 2')
+        # A tap puts the pointer where the finger lifts: off the centre, the picture turns.
+        still_before = canvas(browser)
+        touch(browser, 'touchStart', cx / 2 + 30, cy / 2)
+        touch(browser, 'touchEnd')
+        check(wait_change(browser, still_before) != still_before, 'a tap off the centre did not turn the picture')
+
         # Hidden behind another tab, the turning page rests: nothing is put on its canvas until it
         # is shown again, and then the turning goes on.
-        mouse(browser, 'mouseMoved', cx / 2 + 30, cy / 2)
-        time.sleep(0.3)
         other = browser.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
         check(browser.wait_for('document.visibilityState === "hidden"'), 'the page is not hidden behind another tab')
         time.sleep(0.2)
@@ -319,6 +340,19 @@ def device_pixels(server):
         browser.call('Target.closeTarget', {'targetId': other}, session=False)
         check(browser.wait_for('document.visibilityState === "visible"'), 'the page did not come back')
         check(wait_change(browser, hidden) != hidden, 'shown again, the page did not turn on')
+
+        # The page's full-screen control asks the browser for full screen, and the canvas follows.
+        place = browser.evaluate('''(() => { const b = document.getElementById('fullscreen');
+            const r = b.getBoundingClientRect(); return [b.hidden, r.left + r.width / 2, r.top + r.height / 2]; })()''')
+        check(place[0] is False, 'the page offers no full-screen control')
+        mouse(browser, 'mouseMoved', place[1], place[2])
+        mouse(browser, 'mousePressed', place[1], place[2], 'left', 1)
+        mouse(browser, 'mouseReleased', place[1], place[2], 'left', 0)
+        check(browser.wait_for('document.fullscreenElement === document.documentElement'), 'the control did not go full screen')
+        check(browser.wait_for('document.getElementById("fullscreen").hidden'), 'the control stayed in full screen')
+        check(browser.wait_for('document.getElementById("canvas").width === Math.round(innerWidth * devicePixelRatio) && '
+                               'document.getElementById("canvas").height === Math.round(innerHeight * devicePixelRatio)'),
+              'in full screen the canvas is not the viewport\'s device pixels')
         clean_run(browser, server, 'devicePixelRatio 2')
     finally:
         browser.close()
