@@ -9,6 +9,7 @@ import base64
 import functools
 import http.server
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -395,5 +396,6 @@ try:
         run()
 finally:
     server.shutdown()
+    shutil.rmtree(tmp, ignore_errors=True)
 print('%d passed, %d failed' % (passes, failures))
 sys.exit(1 if failures else 0)
