@@ -69,34 +69,41 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
+// The file's bytes: 8 bits a sample, RGB or RGBA, the rows unfiltered in stored blocks.
+std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height, int stride, bool alpha) {
+    std::vector<std::uint8_t> file, raw;
+    const int channels = alpha ? 4 : 3;
+    // Each row: filter type 0 (none), then the pixels.
+    raw.reserve(static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * channels));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            raw.push_back(static_cast<std::uint8_t>(row[x] >> 16));
+            raw.push_back(static_cast<std::uint8_t>(row[x] >> 8));
+            raw.push_back(static_cast<std::uint8_t>(row[x]));
+            if (alpha) raw.push_back(static_cast<std::uint8_t>(row[x] >> 24));
+        }
+    }
+    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file.assign(signature, signature + 8);
+    std::vector<std::uint8_t> header;
+    Put32(header, static_cast<std::uint32_t>(width));
+    Put32(header, static_cast<std::uint32_t>(height));
+    // 8 bits a sample, RGB or RGBA, deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
+    Chunk(file, "IHDR", header);
+    Chunk(file, "IDAT", Stored(raw));
+    Chunk(file, "IEND", {});
+    return file;
+}
+
 bool WriteImage(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride, bool alpha,
                 std::string* error) {
     if (!pixels || width <= 0 || height <= 0 || stride < width) return Fail(error, "cannot write " + path + ": no pixels");
-    std::vector<std::uint8_t> file, raw;
+    std::vector<std::uint8_t> file;
     try {
-        const int channels = alpha ? 4 : 3;
-        // Each row: filter type 0 (none), then the pixels.
-        raw.reserve(static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * channels));
-        for (int y = 0; y < height; ++y) {
-            raw.push_back(0);
-            const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
-            for (int x = 0; x < width; ++x) {
-                raw.push_back(static_cast<std::uint8_t>(row[x] >> 16));
-                raw.push_back(static_cast<std::uint8_t>(row[x] >> 8));
-                raw.push_back(static_cast<std::uint8_t>(row[x]));
-                if (alpha) raw.push_back(static_cast<std::uint8_t>(row[x] >> 24));
-            }
-        }
-        const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        file.assign(signature, signature + 8);
-        std::vector<std::uint8_t> header;
-        Put32(header, static_cast<std::uint32_t>(width));
-        Put32(header, static_cast<std::uint32_t>(height));
-        // 8 bits a sample, RGB or RGBA, deflate, adaptive filtering, no interlace.
-        header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
-        Chunk(file, "IHDR", header);
-        Chunk(file, "IDAT", Stored(raw));
-        Chunk(file, "IEND", {});
+        file = Encode(pixels, width, height, stride, alpha);
     } catch (const std::bad_alloc&) {
         return Fail(error, "cannot write " + path + ": out of memory");
     }
@@ -122,4 +129,9 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
 bool WritePngArgb(const std::string& path, const std::uint32_t* pixels, int width, int height, int stride,
                   std::string* error) {
     return WriteImage(path, pixels, width, height, stride, true, error);
+}
+
+std::vector<std::uint8_t> EncodePngArgb(const std::uint32_t* pixels, int width, int height, int stride) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width) return {};
+    return Encode(pixels, width, height, stride, true);
 }
