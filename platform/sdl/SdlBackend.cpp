@@ -157,6 +157,7 @@ public:
         Present();
         RestartPacing();
         fullScreen_ = fullScreen;
+        xwayland_ = desktop_ && desktop_->IsXwayland();
         shownAt_ = Now();
         Settle();
     }
@@ -229,6 +230,11 @@ private:
                                                       : w == monitor_.width && h == monitor_.height);
         // A window manager that keeps the window smaller: after a second, it is where it stays.
         if (!placed && Now() - shownAt_ < SDL_GetPerformanceFrequency()) return;
+        // Xwayland knows the pointer only from the compositor, which speaks of the window's surface
+        // as it last showed it: weston showed the restored size, centred, until the first full-screen
+        // picture reached it, and its pointer events put the pointer at that window's centre for up
+        // to half a second. Until then nothing Xwayland says of the pointer counts.
+        if (xwayland_ && Now() - shownAt_ < SDL_GetPerformanceFrequency() / 2) return;
         settled_ = true;
         if (xwindow_) {
             // Every pointer event the server sent SDL so far was made before the window was in its
@@ -475,7 +481,7 @@ private:
     bool refit_ = false, pendingDisplayChange_ = false;
     long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
     // The window has taken its place and the pointer's first move was decided (Settle).
-    bool fullScreen_ = false, settled_ = false;
+    bool fullScreen_ = false, settled_ = false, xwayland_ = false;
     std::uint64_t shownAt_ = 0;
     bool moved_ = false;
     TBackendEvent lastMove_;

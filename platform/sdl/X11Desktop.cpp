@@ -204,6 +204,21 @@ int MonitorIndex(Display* d, const TMonitor& m) {
 
 } // namespace
 
+bool TX11Desktop::IsXwayland() const {
+    // Xwayland names no extension of its own before version 23; its outputs are XWAYLAND0, 1, ...
+    if (!display_ || !randr_) return false;
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, DefaultRootWindow(display_));
+    if (!res) return false;
+    bool xwayland = false;
+    for (int i = 0; i < res->noutput && !xwayland; ++i)
+        if (XRROutputInfo* output = XRRGetOutputInfo(display_, res, res->outputs[i])) {
+            xwayland = std::strncmp(output->name, "XWAYLAND", 8) == 0;
+            XRRFreeOutputInfo(output);
+        }
+    XRRFreeScreenResources(res);
+    return xwayland;
+}
+
 bool TX11Desktop::Covers(Window window, const TMonitor& m) const {
     if (!display_) return false;
     XWindowAttributes a;

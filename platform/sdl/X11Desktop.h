@@ -38,6 +38,9 @@ public:
     bool Obscured() const { return obscured_; }
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
+    // Whether the server is Xwayland, which knows where the pointer is only from the compositor's
+    // last word, which may be about the window as it was before it went full screen.
+    bool IsXwayland() const;
     // Whether the server has `window` exactly over monitor `m` now (not as SDL was last told).
     bool Covers(Window window, const TMonitor& m) const;
     // Asks the window manager to show full-screen `window` on monitor `m`: it places such windows
