@@ -12,7 +12,8 @@
 //                                                     a DLL loaded into the process may
 //                               "ticks T"             the ticks handed over, seen or not
 //   quorvelantis-probe still N  the same, but the timer stops for good after N ticks (0: none at
-//                             all), so that the window shows what it shows between two ticks
+//                             all), so that the window shows what it shows between two ticks;
+//                             "still after N ticks" is printed when the last one's frame is shown
 //   quorvelantis-probe fail   the display cannot be used: the backend fails to start with the
 //                             message "cannot use the display: the probe refuses it", and the
 //                             program reports it as it reports any such failure
@@ -56,6 +57,13 @@ public:
             ++spoiled_;
         }
         const bool ticking = timerEnabled && (tickLimit_ < 0 || ticks_ < tickLimit_);
+        // Said once the last tick's frame is on the window, so that a test can wait for the still
+        // window rather than guess how long the ticks take on a busy machine.
+        if (!ticking && tickLimit_ > 0 && !stillSaid_) {
+            stillSaid_ = true;
+            std::printf("still after %ld ticks\n", ticks_);
+            std::fflush(stdout);
+        }
         TBackendEvent e = real_->NextEvent(ticking, intervalMs);
         ++events_;
         if (e.kind == TBackendEvent::Tick) ++ticks_;
@@ -92,6 +100,7 @@ private:
     bool failing_;
     long tickLimit_;
     long ticks_ = 0, calls_ = 0, events_ = 0, exact_ = 0, spoiled_ = 0, frames_ = 0;
+    bool stillSaid_ = false;
     long long first_ = 0, last_ = 0, shortest_ = 0, longest_ = 0;
 };
 

@@ -130,6 +130,9 @@ wait_exit 3
 run_windows "$probe" still 30
 wait_window || abort "the probe's $window_missing"
 expect "30 ticks did not cover the form's colour" poll 3 no_background
+# Only once the last tick's frame is shown: a tick after the repaint would cover it again.
+still_said() { grep -q '^still after' "$tmp/out"; }
+expect "the probe did not stop ticking within 10 s" poll 10 still_said
 windows "$wintool" minimize 300
 if poll 3 only_background; then pass; else
     fail "after a repaint between two ticks the window shows $("$xtool" count "$tmp/background.png" "$btnface") of $((W * H)) pixels in the form's colour"
