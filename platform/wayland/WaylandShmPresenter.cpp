@@ -161,12 +161,11 @@ bool TWaylandShmPresenter::Differences() {
 
 void TWaylandShmPresenter::Commit() {
     if (!held_ || shown_) return;
-    TShmBuffer* buffer = nullptr;
+    // The buffer last committed, if the compositor has let go of it already (one that copies what it
+    // is sent does at once), lacks only this frame's change; any other, the frames since its turn.
+    TShmBuffer* buffer = last_ && !last_->busy ? last_ : nullptr;
     for (auto& frame : frames_)
-        if (!frame->busy) {
-            buffer = frame.get();
-            break;
-        }
+        if (!buffer && !frame->busy) buffer = frame.get();
     if (!buffer && frames_.size() >= kMostBuffers) return;
     changed_.Clear();
     const bool changed = Differences();
