@@ -3,8 +3,8 @@
 # since sway refuses root): natively on Wayland at scale 1 and at scale 1.5 the window is full screen
 # on the output and shows the replay frame in the output's pixels, the pointer off the centre turns
 # the picture and on the centre pixel stops it; on sway's Xwayland, with the pointer resting at the
-# centre, the first frames are the still picture. Screenshots by grim, the window's place from
-# swaymsg.
+# centre, the first frames are the still picture. On another workspace nothing is committed, and back
+# on its own the picture turns on. Screenshots by grim, the window's place from swaymsg.
 #   sway.sh QUORVELANTIS REPLAY XTOOL
 prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
@@ -100,6 +100,25 @@ native() {
 # --- Natively at scale 1 ------------------------------------------------------------------------
 if start_sway 1280 800 1 disable; then
     native "scale-1" 1280 800
+    # On another workspace the compositor shows the window no more: nothing is committed (from the
+    # program's protocol log); back on its workspace, the picture turns on.
+    launch -u DISPLAY "${wayland[@]}" WAYLAND_DEBUG=client
+    xdotool mousemove $((W / 2 + 100)) $((H / 2 + 60))
+    sleep 1
+    swaymsg_ workspace 2 > /dev/null
+    sleep 0.5
+    commits() { grep -c -E '^\[[0-9. ]+\] +-> wl_surface@[0-9]+\.commit\(\)' "$tmp/err"; }
+    away=$(commits)
+    sleep 1
+    expect "on another workspace: $(($(commits) - away)) commits in a second" test "$(commits)" -eq "$away"
+    swaymsg_ workspace 1 > /dev/null
+    sleep 0.5
+    shot_sway "$tmp/back-a.png"
+    sleep 0.3
+    shot_sway "$tmp/back-b.png"
+    expect "back on its workspace the picture does not turn" test "$(differing "$tmp/back-a.png" "$tmp/back-b.png")" != 0
+    stop_program
+    xdotool mousemove $((W / 2)) $((H / 2))
     stop_sway
 fi
 
