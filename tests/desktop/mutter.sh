@@ -15,10 +15,15 @@ xrandr --output DUMMY0 --primary --mode 1920x1080 &&
     xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
     abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
 
-# mutter wants a session bus of its own and a runtime folder.
+# mutter wants a session bus of its own and a runtime folder. The bus is a helper of ours, so that it
+# ends with the script (dbus-run-session, ended by a signal, leaves its daemon behind, and a later
+# test on the same display number would count it as the program's).
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-background mutter dbus-run-session -- mutter --x11 --replace
+background bus dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+poll 5 test -S "$XDG_RUNTIME_DIR/bus" || abort "no session bus for mutter: $(tail -n 3 "$tmp/bus.log" | tr '\n' ' ')"
+background mutter mutter --x11 --replace
 "$xtool" wm 15000 > /dev/null || abort "mutter did not start: $(tail -n 3 "$tmp/mutter.log" | tr '\n' ' ')"
 # mutter lays the monitors out itself as it starts: wait until it has.
 sleep 1
