@@ -7,6 +7,13 @@ namespace {
 // second request.
 constexpr int kBandRows = 32, kStripRows = 4, kStripGap = 6;
 
+// Runs of marked tiles in a surface: at most every other tile of a row.
+std::size_t TileRunsAtMost(int width, int height) {
+    const std::size_t cols = static_cast<std::size_t>(width >> TDamage::kShiftX) + 1;
+    const std::size_t rows = static_cast<std::size_t>(height >> TDamage::kShiftY) + 1;
+    return (cols / 2 + 1) * rows;
+}
+
 } // namespace
 
 void TPresenter::Track(int width, int height) {
@@ -16,8 +23,9 @@ void TPresenter::Track(int width, int height) {
     // Where pixels cross a connection, single pixels marked only where a frame really changed them.
     tracker_.ResetWindow(width, height, exact_);
     // Room for a large frame's rectangles, so that frames allocate nothing.
-    rects_.reserve(exact_ ? static_cast<std::size_t>(height) / kStripRows * 64 + 64
-                          : static_cast<std::size_t>(height) / kBandRows + 2);
+    rects_.reserve(exact_   ? static_cast<std::size_t>(height) / kStripRows * 64 + 64
+                   : tiles_ ? TileRunsAtMost(width, height)
+                            : static_cast<std::size_t>(height) / kBandRows + 2);
 }
 
 void TPresenter::Present() {
@@ -27,6 +35,12 @@ void TPresenter::Present() {
         rects_.assign(1, TBandRect{0, 0, width_, height_});
     else if (exact_)
         StripRects(tracker_.drawn, &tracker_.changed, width_, height_, kStripRows, kStripGap, rects_);
+    else if (tiles_) {
+        rects_.clear();
+        tracker_.drawn.ForEachRun(width_, height_, &tracker_.changed, [this](int x0, int y0, int x1, int y1) {
+            rects_.push_back(TBandRect{x0, y0, x1 - x0, y1 - y0});
+        });
+    }
     else
         BandRects(tracker_.drawn, &tracker_.changed, width_, height_, kBandRows, rects_);
     tracker_.Sent();

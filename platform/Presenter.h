@@ -32,6 +32,9 @@ public:
     // Sends only what changed, hugging it (a display whose every pixel sent crosses a connection), or
     // in whole bands of rows (one that reads the pixels from memory).
     void SetExact(bool exact) { exact_ = exact; }
+    // Sends the marked tiles themselves, run by run: for a presenter that finds out what really
+    // changed before it tells the display.
+    void SetTiles(bool tiles) { tiles_ = tiles; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -46,7 +49,7 @@ protected:
 private:
     std::vector<TBandRect> rects_;
     int width_ = 0, height_ = 0;
-    bool wholeNext_ = true, exact_ = false;
+    bool wholeNext_ = true, exact_ = false, tiles_ = false;
 };
 
 // A presenter whose frames are drawn into a buffer of its own and copied out as they are sent.

@@ -23,6 +23,9 @@
 #include "platform/sdl/SdlPresenters.h"
 #include "platform/sdl/X11Desktop.h"
 #include "platform/sdl/X11Loss.h"
+#include "platform/wayland/WaylandClient.h"
+#include "platform/wayland/WaylandPointer.h"
+#include "platform/wayland/WaylandShmPresenter.h"
 
 namespace {
 
@@ -49,6 +52,8 @@ public:
         if (Gone()) return;
         const TAwaitingServer awaiting;
         presenter_.reset();
+        wlPointer_.reset();
+        wlClient_.reset();
         if (window_) SDL_DestroyWindow(window_);
         desktop_.reset();
         if (started_) SDL_Quit();
@@ -117,7 +122,9 @@ public:
         // A renderer is decided on before the window exists: made later, it would have SDL make a new
         // window, at the restored place.
         const bool useSurface = x11_ && SurfaceServes();
-        if (!useSurface) {
+        // On Wayland our own buffers go onto the window's surface (TWaylandShmPresenter): SDL must
+        // attach nothing of its own.
+        if (!useSurface && !wayland_) {
             flags |= SDL_WINDOW_OPENGL;
             // The server's own visual: the one GL would pick on a 30-bit screen is a DirectColor one
             // whose colormap nobody installs, and the window shows black.
@@ -136,6 +143,7 @@ public:
                             ": " + SDL_GetError());
         if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
         if (x11_) PrepareX11Window(fullScreen);
+        if (wayland_) PrepareWaylandWindow();
         if (settings.icon) {
             std::vector<std::uint32_t> copy(settings.icon, settings.icon + 32 * 32);
             if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
@@ -178,7 +186,9 @@ public:
         presenter_->Present();
     }
 
-    bool WindowSeen() override { return !hidden_ && !(desktop_ && desktop_->Obscured()); }
+    bool WindowSeen() override {
+        return !hidden_ && !(desktop_ && desktop_->Obscured()) && !(shm_ && shm_->Unanswered());
+    }
 
     void HideWindow() override {
         if (!window_ || Gone()) return;
@@ -203,6 +213,9 @@ protected:
         // A signal does not wake the wait; the queue keeps waits short enough to notice one quickly.
         if (waitMs > 0 && SDL_WaitEventTimeout(&ev, waitMs)) Translate(ev);
         while (SDL_PollEvent(&ev)) Translate(ev);
+        // After SDL has read what came, the part of it that is ours: frames shown, buffers given
+        // back, the pointer.
+        if (wlClient_ && !wlClient_->Dispatch()) Lose("lost the connection to the display");
         if (!settled_) Settle();
     }
 
@@ -252,6 +265,8 @@ private:
             if (mask & Button3Mask) e.shift << ssRight;
             if (mask & Button2Mask) e.shift << ssMiddle;
             PushMove(e);
+        } else if (wlPointer_) {
+            if (wlPointer_->Over()) PushMove(WaylandPointer());
         } else if (SDL_GetMouseFocus() == window_) {
             int x = 0, y = 0;
             const Uint32 buttons = SDL_GetMouseState(&x, &y);
@@ -269,6 +284,20 @@ private:
         if (buttons & SDL_BUTTON_LMASK) e.shift << ssLeft;
         if (buttons & SDL_BUTTON_RMASK) e.shift << ssRight;
         if (buttons & SDL_BUTTON_MMASK) e.shift << ssMiddle;
+        return e;
+    }
+
+    // Our own pointer on Wayland, in pixels.
+    TBackendEvent WaylandPointer() const {
+        TBackendEvent e;
+        e.kind = TBackendEvent::MouseMove;
+        e.x = wlPointer_->X();
+        e.y = wlPointer_->Y();
+        e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+        const unsigned buttons = wlPointer_->Buttons();
+        if (buttons & TWaylandPointer::kLeft) e.shift << ssLeft;
+        if (buttons & TWaylandPointer::kRight) e.shift << ssRight;
+        if (buttons & TWaylandPointer::kMiddle) e.shift << ssMiddle;
         return e;
     }
 
@@ -331,11 +360,38 @@ private:
                               static_cast<unsigned>(monitor_.height));
     }
 
-    // The window surface where SDL has one, in our format or converted; otherwise a renderer.
+    // Our own link to the compositor beside SDL's, for the frames and for the pointer at full
+    // precision.
+    void PrepareWaylandWindow() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+            throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
+        wlSurface_ = info.info.wl.surface;
+        wlClient_.reset(new TWaylandClient(info.info.wl.display));
+        wlPointer_.reset(new TWaylandPointer(*wlClient_, wlSurface_, [this] {
+            if (settled_) PushMove(WaylandPointer());
+        }));
+    }
+
+    TWaylandSize WaylandSize() const {
+        TWaylandSize s;
+        SDL_GetWindowSizeInPixels(window_, &s.pixelsW, &s.pixelsH);
+        SDL_GetWindowSize(window_, &s.unitsW, &s.unitsH);
+        return s;
+    }
+
+    // The window surface where SDL has one, in our format or converted; on Wayland buffers of our
+    // own; otherwise a renderer.
     void ChoosePresenter(bool useSurface) {
         // Without shared memory every pixel of a rectangle crosses the connection (as over ssh):
         // send only what changed, at the price of more requests.
         exact_ = useSurface && desktop_ && !desktop_->SharesMemory();
+        if (wlClient_) {
+            shm_ = new TWaylandShmPresenter(*wlClient_, wlSurface_, [this] { return WaylandSize(); }, background_);
+            presenter_.reset(shm_);
+            return;
+        }
         if (useSurface) {
             if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
                 direct_ = TSdlSurfacePresenter::Usable(surface);
@@ -363,6 +419,7 @@ private:
             if (!presenter_->Fit()) return;
         }
         const int w = presenter_->Width(), h = presenter_->Height();
+        if (wlPointer_) wlPointer_->Fit(WaylandSize());
         // The pointer arrives in the window's units; the picture is in pixels.
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
@@ -420,7 +477,8 @@ private:
             Push(e);
             return;
         case SDL_MOUSEMOTION:
-            if (settled_) PushMove(Pointer(ev.motion.x, ev.motion.y, ev.motion.state));
+            // On Wayland the pointer comes from our own wl_pointer, at full precision.
+            if (settled_ && !wlPointer_) PushMove(Pointer(ev.motion.x, ev.motion.y, ev.motion.state));
             return;
         default:
             return;
@@ -474,6 +532,12 @@ private:
     SDL_Window* window_ = nullptr;
     Display* xdisplay_ = nullptr;
     Window xwindow_ = 0;
+    // On Wayland: our link to the compositor (declared first, to outlive what is made through it),
+    // the pointer read through it, the window's surface and the presenter (presenter_ itself).
+    std::unique_ptr<TWaylandClient> wlClient_;
+    std::unique_ptr<TWaylandPointer> wlPointer_;
+    wl_surface* wlSurface_ = nullptr;
+    TWaylandShmPresenter* shm_ = nullptr;
     std::unique_ptr<TPresenter> presenter_;
     // Drawing straight into the window's surface, and sending only the changed pixels.
     bool direct_ = false, exact_ = false;

@@ -2,7 +2,7 @@
 # The program on Wayland alone (weston on its X11 backend inside Xvfb; the program gets only
 # WAYLAND_DISPLAY): the picture is the replay frame at the output's size in pixels, at scale 1 and
 # at scale 2; Esc, key 3 and SIGTERM act as on X11, and a compositor that goes away ends it as a lost
-# display.
+# display. A still picture commits nothing, and a turning one damages only part of the window.
 #   wayland.sh QUORVELANTIS REPLAY XTOOL
 prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
@@ -68,6 +68,22 @@ if start_weston 1024 768 1; then
     launch -u DISPLAY WAYLAND_DISPLAY=$socket
     showing "scale 1" 1
     key3_then_esc "on Wayland" "$tmp/wayland-1.png" wl_shot
+    # What the compositor is sent, from the program's protocol log: for a still picture nothing; for
+    # a turning one frames whose damage is not the whole window.
+    launch -u DISPLAY WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client
+    showing "scale 1, protocol logged" 1
+    requests() { grep -c -E "^\[[0-9. ]+\] +-> wl_surface@[0-9]+\.$1" "$tmp/err"; }
+    still=$(requests 'commit\(\)')
+    sleep 2
+    expect "a still picture: $(($(requests 'commit\(\)') - still)) commits in 2 s" test "$(requests 'commit\(\)')" -eq "$still"
+    xdotool mousemove $((OW / 2 + 100)) $((OH / 2 + 60))
+    sleep 0.5
+    commits=$(requests 'commit\(\)') whole=$(requests "damage_buffer\\(0, 0, $OW, $OH\\)")
+    sleep 1
+    commits=$(($(requests 'commit\(\)') - commits)) whole=$(($(requests "damage_buffer\\(0, 0, $OW, $OH\\)") - whole))
+    expect "a turning picture: $commits commits in a second, $whole of the whole window" test "$commits" -gt 0 -a "$whole" -eq 0
+    stop_program
+    xdotool mousemove $((OW / 2)) $((OH / 2))
     # The compositor goes away under the running program: a lost display, as on X11.
     launch -u DISPLAY WAYLAND_DISPLAY=$socket
     showing "scale 1, again" 1

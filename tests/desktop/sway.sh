@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The program on sway (its X11 backend inside Xvfb, the pixman renderer; as nobody when run as root,
+# since sway refuses root): natively on Wayland at scale 1 and at scale 1.5 the window is full screen
+# on the output and shows the replay frame in the output's pixels, the pointer off the centre turns
+# the picture and on the centre pixel stops it; on sway's Xwayland, with the pointer resting at the
+# centre, the first frames are the still picture. On another workspace nothing is committed, and back
+# on its own the picture turns on. Screenshots by grim, the window's place from swaymsg.
+#   sway.sh QUORVELANTIS REPLAY XTOOL
+prog=$1 replay=$2 xtool=$3
+source "$(dirname "$0")/lib.sh"
+
+for tool in sway swaymsg grim python3; do
+    command -v "$tool" > /dev/null || abort "no $tool (packages sway, grim, python3)"
+done
+# Larger than every output below, so that the pointer can leave one.
+start_server xvfb Xvfb -screen 0 1400x900x24 -nolisten tcp -noreset
+# sway's own folder (its runtime folder and home), which it must be able to reach as nobody.
+chmod 711 "$tmp"
+home=$tmp/sway
+mkdir -m 0700 "$home"
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown nobody:nogroup "$home"
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+wayland=(XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1)
+
+# Starts sway with one output of W x H pixels at SCALE, black, windows without borders; XWAYLAND is
+# enable or disable.  start_sway W H SCALE XWAYLAND
+start_sway() {
+    rm -f "$home"/wayland-* "$home"/sway-ipc.*
+    printf 'output X11-1 mode %dx%d scale %s bg #000000 solid_color\ndefault_border none\nxwayland %s\n' \
+        "$1" "$2" "$3" "$4" > "$home/config"
+    chmod 644 "$home/config"
+    background sway "${as[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home" \
+        WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman sway -c "$home/config"
+    sway_pid=${helper_pids[-1]}
+    up() { [ -S "$home/wayland-1" ] && ls "$home"/sway-ipc.*.sock > /dev/null 2>&1; }
+    poll 10 up || { fail "sway did not start: $(tail -n 3 "$tmp/sway.log" | tr '\n' ' ')"; return 1; }
+    W=$1 H=$2
+    # The pointer at the output's centre pixel, where sway's cursor follows it.
+    xdotool mousemove $((W / 2)) $((H / 2))
+}
+
+stop_sway() {
+    stop_program
+    kill "$sway_pid" 2> /dev/null && wait "$sway_pid" 2> /dev/null
+}
+
+swaymsg_() { SWAYSOCK=$(ls "$home"/sway-ipc.*.sock) swaymsg "$@"; }
+
+# The output in its pixels.
+shot_sway() { env "${wayland[@]}" grim -o X11-1 "$1" 2> /dev/null; }
+
+# "X Y W H FULLSCREEN" of the program's window (in sway's logical units), from sway's tree.
+window_place() {
+    swaymsg_ -t get_tree -r | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("name") == "Quorvelantis":
+        r = n["rect"]
+        print(r["x"], r["y"], r["width"], r["height"], n.get("fullscreen_mode"))
+        return True
+    return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
+walk(json.load(sys.stdin))'
+}
+
+# Checks the native program on the running sway: its window full screen over the output's
+# UNITS_W x UNITS_H logical units, the still picture at W x H pixels, the pointer off the centre
+# turning it, and the centre pixel stopping it again; Esc ends it.  native WHAT UNITS_W UNITS_H
+native() {
+    local what=$1 units="0 0 $2 $3" place
+    launch -u DISPLAY "${wayland[@]}"
+    first_frame "$W" "$H" "$tmp/still.png"
+    placed() { place=$(window_place) && [ "$place" = "$units 1" ]; }
+    if poll 5 placed; then pass; else
+        fail "$what: the window is at \"$place\" (x y width height full-screen), not full screen over $units: $(head -c 300 "$tmp/err")"
+    fi
+    still() { shot_sway "$tmp/$what-a.png" && same "$tmp/$what-a.png" "$tmp/still.png"; }
+    if poll 5 still; then pass; else
+        fail "$what: with the pointer on the centre pixel the output differs from the still picture at ${W}x$H in $(differing "$tmp/$what-a.png" "$tmp/still.png") pixels"
+    fi
+    xdotool mousemove $((W / 2 + 100)) $((H / 2 + 60))
+    sleep 0.5
+    shot_sway "$tmp/$what-turning.png"
+    expect "$what: the pointer off the centre did not turn the picture" \
+        test "$(differing "$tmp/$what-turning.png" "$tmp/still.png")" != 0
+    xdotool mousemove $((W / 2)) $((H / 2))
+    sleep 0.5
+    shot_sway "$tmp/$what-b.png"
+    sleep 0.5
+    shot_sway "$tmp/$what-c.png"
+    expect "$what: the pointer back on the centre pixel did not stop the turn ($(differing "$tmp/$what-b.png" "$tmp/$what-c.png") pixels moved)" \
+        same "$tmp/$what-b.png" "$tmp/$what-c.png"
+    xdotool key Escape
+    wait_exit 2
+    expect "$what: Esc gave status $status within two seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+}
+
+# --- Natively at scale 1 ------------------------------------------------------------------------
+if start_sway 1280 800 1 disable; then
+    native "scale-1" 1280 800
+    # On another workspace the compositor shows the window no more: nothing is committed (from the
+    # program's protocol log); back on its workspace, the picture turns on.
+    launch -u DISPLAY "${wayland[@]}" WAYLAND_DEBUG=client
+    xdotool mousemove $((W / 2 + 100)) $((H / 2 + 60))
+    sleep 1
+    swaymsg_ workspace 2 > /dev/null
+    sleep 0.5
+    commits() { grep -c -E '^\[[0-9. ]+\] +-> wl_surface@[0-9]+\.commit\(\)' "$tmp/err"; }
+    away=$(commits)
+    sleep 1
+    expect "on another workspace: $(($(commits) - away)) commits in a second" test "$(commits)" -eq "$away"
+    swaymsg_ workspace 1 > /dev/null
+    sleep 0.5
+    shot_sway "$tmp/back-a.png"
+    sleep 0.3
+    shot_sway "$tmp/back-b.png"
+    expect "back on its workspace the picture does not turn" test "$(differing "$tmp/back-a.png" "$tmp/back-b.png")" != 0
+    stop_program
+    xdotool mousemove $((W / 2)) $((H / 2))
+    stop_sway
+fi
+
+# --- Natively at scale 1.5 ----------------------------------------------------------------------
+# grim makes its image from the output's logical size in whole units: 1281 x 801 pixels are exactly
+# 854 x 534 units, so that the image is the output's own pixels. The centre pixel (640, 400) still
+# lies between units, at (426.67, 266.67), where the pointer used to turn the picture.
+if start_sway 1281 801 1.5 disable; then
+    native "scale-1.5" 854 534
+    stop_sway
+fi
+
+# --- On sway's Xwayland -------------------------------------------------------------------------
+# The pointer rests at the centre: the first frames are the still picture, in every run.
+if start_sway 1280 800 1 enable; then
+    # sway hands its clients the Xwayland display it made.
+    swaymsg_ exec "echo \$DISPLAY > $home/xdisplay" > /dev/null
+    poll 5 test -s "$home/xdisplay" || fail "sway made no Xwayland display: $(tail -n 3 "$tmp/sway.log" | tr '\n' ' ')"
+    xdisplay=$(cat "$home/xdisplay" 2> /dev/null)
+    first_frame 1280 800 "$tmp/still.png"
+    # Xwayland lets in only sway's user: the program runs as that user too, from a copy it can reach.
+    cp "$prog" "$tmp/quorvelantis"
+    chmod 755 "$tmp/quorvelantis"
+    for run in 1 2; do
+        [ -n "$xdisplay" ] || break
+        "${as[@]}" env -u WAYLAND_DISPLAY DISPLAY="$xdisplay" "$tmp/quorvelantis" > "$tmp/out" 2> "$tmp/err" &
+        prog_pid=$!
+        sleep 2
+        shot_sway "$tmp/xwayland-$run.png"
+        expect "Xwayland, run $run: with the pointer at the centre the picture turned ($(differing "$tmp/xwayland-$run.png" "$tmp/still.png") pixels differ): $(head -c 200 "$tmp/err")" \
+            same "$tmp/xwayland-$run.png" "$tmp/still.png"
+        stop_program
+    done
+    stop_sway
+fi
+
+finish
