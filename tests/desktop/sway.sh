@@ -22,6 +22,15 @@ as=()
 if [ "$(id -u)" -eq 0 ]; then
     chown nobody:nogroup "$home"
     as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    # Where nobody cannot write /dev/shm (a bare chroot binds the host's /dev without its tmpfs),
+    # sway can make neither keymaps nor buffers and its clients fail at their first window; sway then
+    # gets a /dev/shm of its own, in a mount namespace of its own, leaving the system's alone.
+    if ! "${as[@]}" test -w /dev/shm; then
+        # Private before the mount, so that it cannot spread to the system's /dev; "/" itself may
+        # be no mount point in a chroot, so unshare leaves propagation as it is.
+        as=(unshare --mount --propagation unchanged sh -c \
+            'mount --make-rprivate /dev && mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"' sh "${as[@]}")
+    fi
 fi
 wayland=(XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1)
 
