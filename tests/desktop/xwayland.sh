@@ -8,26 +8,12 @@ prog=$1 replay=$2 xtool=$3
 source "$(dirname "$0")/lib.sh"
 
 start_server xvfb Xvfb -screen 0 1280x1024x24 -nolisten tcp -noreset
-export XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
 socket=quorvelantis-xwayland
-screenshooter=$(command -v weston-screenshooter) || abort "no weston-screenshooter (package weston)"
-mkdir "$tmp/shooter"
-wl_shot() {
-    rm -f "$tmp"/shooter/*.png
-    (cd "$tmp/shooter" && WAYLAND_DISPLAY=$socket "$screenshooter" > /dev/null 2>&1) || return 1
-    mv "$tmp"/shooter/*.png "$1" 2> /dev/null
-}
+source "$(dirname "$0")/lib_weston.sh"
 
-background weston weston --backend=x11-backend.so --use-pixman --debug --xwayland --socket=$socket \
-    --width=1024 --height=768
-poll 10 wl_shot "$tmp/weston.png" || abort "weston did not start: $(tail -n 3 "$tmp/weston.log" | tr '\n' ' ')"
+start_weston 1024 768 1 --xwayland || { finish; exit 1; }
 xdisplay=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$tmp/weston.log" | head -n 1)
 [ -n "$xdisplay" ] || abort "weston started no Xwayland: $(grep -i xwayland "$tmp/weston.log" | tail -n 2 | tr '\n' ' ')"
-# The pointer leaves weston's window and comes back to its centre (see wayland.sh).
-xdotool mousemove 1279 1023
-sleep 0.2
-xdotool mousemove 517 389 mousemove 512 384
 
 first_frame 1024 768 "$tmp/still.png"
 # The box around weston's cursor.
