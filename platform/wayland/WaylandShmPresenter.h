@@ -1,6 +1,7 @@
 // Frames on wl_shm buffers of our own: only what changed is copied and damaged, a still picture
 // commits nothing, and a frame goes to the compositor only once it has shown the one before (its
-// frame callback), so that none is drawn for nothing into a queue.
+// frame callback): one drawn meanwhile waits, and a later one takes its place, so that the compositor
+// is sent no frame it would not show.
 // The buffers go on a sub-surface that covers the window SDL made, not on the window's own surface:
 // SDL damages the whole of that surface every time the compositor has shown it, which would have every
 // commit there repaint everything. The window's surface holds one buffer of the background colour;
