@@ -17,6 +17,9 @@ background mutter env MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 mutter --nested --w
     --wayland-display="$socket"
 poll 10 test -S "$XDG_RUNTIME_DIR/$socket" || abort "mutter did not start: $(tail -n 3 "$tmp/mutter.log" | tr '\n' ' ')"
 enter_output 1024 768 1399 899
+# A nested mutter passes pointer motion on to its clients only once its window has had a button
+# press: one on the empty desktop, before the program starts.
+xdotool click 1
 # mutter draws its cursor into the output: the box around it is left out.
 native scale-1 504 376 560 432
 
