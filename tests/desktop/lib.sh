@@ -176,3 +176,28 @@ check_primary() {
         fail "$what: the primary monitor differs from the replay frame at ${w}x$h in $(differing "$tmp/primary-$w.png" "$tmp/expected-$w.png") pixels"
     fi
 }
+
+# With the program showing the still picture on a W x H output that SHOT (a command given the PNG's
+# path) reads: the pointer off the centre turns the picture, judged between two shots so that a
+# cursor the compositor draws cannot pass for it; back on the centre pixel it stops; Esc ends the
+# program with status 0.  turns_and_stops WHAT SHOT W H
+turns_and_stops() {
+    local what=$1 shot=$2 w=$3 h=$4
+    xdotool mousemove $((w / 2 + 100)) $((h / 2 + 60))
+    sleep 0.5
+    "$shot" "$tmp/$what-turning-a.png"
+    sleep 0.3
+    "$shot" "$tmp/$what-turning-b.png"
+    expect "$what: the pointer off the centre did not turn the picture" \
+        test "$(differing "$tmp/$what-turning-a.png" "$tmp/$what-turning-b.png")" != 0
+    xdotool mousemove $((w / 2)) $((h / 2))
+    sleep 0.5
+    "$shot" "$tmp/$what-b.png"
+    sleep 0.5
+    "$shot" "$tmp/$what-c.png"
+    expect "$what: the pointer back on the centre pixel did not stop the turn ($(differing "$tmp/$what-b.png" "$tmp/$what-c.png") pixels moved)" \
+        same "$tmp/$what-b.png" "$tmp/$what-c.png"
+    xdotool key Escape
+    wait_exit 2
+    expect "$what: Esc gave status $status within two seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+}

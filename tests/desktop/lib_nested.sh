@@ -38,23 +38,5 @@ native() {
     if poll 5 still; then pass; else
         fail "$what: with the pointer on the centre pixel the output differs from the still picture at ${OW}x$OH in $(differing "$tmp/$what-a.png" "$tmp/still.png" "${box[@]}") pixels: $(head -c 300 "$tmp/err")"
     fi
-    # Turning is judged between two shots with the pointer resting off the centre, so that a cursor
-    # the compositor draws cannot pass for it.
-    xdotool mousemove $((OW / 2 + 100)) $((OH / 2 + 60))
-    sleep 0.5
-    shot_output "$tmp/$what-turning-a.png"
-    sleep 0.3
-    shot_output "$tmp/$what-turning-b.png"
-    expect "$what: the pointer off the centre did not turn the picture" \
-        test "$(differing "$tmp/$what-turning-a.png" "$tmp/$what-turning-b.png")" != 0
-    xdotool mousemove $((OW / 2)) $((OH / 2))
-    sleep 0.5
-    shot_output "$tmp/$what-b.png"
-    sleep 0.5
-    shot_output "$tmp/$what-c.png"
-    expect "$what: the pointer back on the centre pixel did not stop the turn ($(differing "$tmp/$what-b.png" "$tmp/$what-c.png") pixels moved)" \
-        same "$tmp/$what-b.png" "$tmp/$what-c.png"
-    xdotool key Escape
-    wait_exit 2
-    expect "$what: Esc gave status $status within two seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+    turns_and_stops "$what" shot_output "$OW" "$OH"
 }

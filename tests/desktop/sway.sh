@@ -89,21 +89,7 @@ native() {
     if poll 5 still; then pass; else
         fail "$what: with the pointer on the centre pixel the output differs from the still picture at ${W}x$H in $(differing "$tmp/$what-a.png" "$tmp/still.png") pixels"
     fi
-    xdotool mousemove $((W / 2 + 100)) $((H / 2 + 60))
-    sleep 0.5
-    shot_sway "$tmp/$what-turning.png"
-    expect "$what: the pointer off the centre did not turn the picture" \
-        test "$(differing "$tmp/$what-turning.png" "$tmp/still.png")" != 0
-    xdotool mousemove $((W / 2)) $((H / 2))
-    sleep 0.5
-    shot_sway "$tmp/$what-b.png"
-    sleep 0.5
-    shot_sway "$tmp/$what-c.png"
-    expect "$what: the pointer back on the centre pixel did not stop the turn ($(differing "$tmp/$what-b.png" "$tmp/$what-c.png") pixels moved)" \
-        same "$tmp/$what-b.png" "$tmp/$what-c.png"
-    xdotool key Escape
-    wait_exit 2
-    expect "$what: Esc gave status $status within two seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+    turns_and_stops "$what" shot_sway "$W" "$H"
 }
 
 # --- Natively at scale 1 ------------------------------------------------------------------------
