@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 TX11Desktop::~TX11Desktop() {
     if (display_) XCloseDisplay(display_);
@@ -103,6 +105,23 @@ bool ReadOutput(Display* d, XRRScreenResources* res, RROutput output, TMonitor& 
     return found;
 }
 
+// The root window's property NAME of TYPE, at most MOST items, as Xlib hands 32-bit items: a long
+// each. Empty where the property or its name is missing.
+std::vector<unsigned long> RootProperty(Display* d, const char* name, Atom type, long most) {
+    std::vector<unsigned long> items;
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None) return items;
+    Atom got;
+    int format = 0;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), atom, 0, most, False, type, &got, &format, &n, &after, &data) ==
+            Success && data && format == 32)
+        items.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + n);
+    if (data) XFree(data);
+    return items;
+}
+
 } // namespace
 
 std::string TX11Desktop::WhyUnreachable(const char* name) const {
@@ -147,36 +166,16 @@ bool TX11Desktop::Changed() {
 
 bool TX11Desktop::HasWindowManager() const {
     if (!display_) return false;
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type;
-    int format;
-    unsigned long n = 0, after;
-    unsigned char* data = nullptr;
-    bool present = false;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                           &after, &data) == Success && data && n == 1)
-        present = *reinterpret_cast<const Window*>(data) != None;
-    if (data) XFree(data);
-    return present;
+    const std::vector<unsigned long> check = RootProperty(display_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+    return check.size() == 1 && check[0] != None;
 }
 
 namespace {
 
 // Whether the window manager names `atom` among what it supports.
 bool Supported(Display* d, Atom atom) {
-    const Atom supported = XInternAtom(d, "_NET_SUPPORTED", True);
-    if (supported == None) return false;
-    Atom type;
-    int format;
-    unsigned long n = 0, after;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), supported, 0, 4096, False, XA_ATOM, &type, &format, &n, &after,
-                           &data) == Success && data)
-        for (unsigned long i = 0; i < n && !found; ++i) found = reinterpret_cast<const Atom*>(data)[i] == atom;
-    if (data) XFree(data);
-    return found;
+    const std::vector<unsigned long> atoms = RootProperty(d, "_NET_SUPPORTED", XA_ATOM, 4096);
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
 // A request to the window manager about `window`, as the desktop's rules send it: to the root.

@@ -8,15 +8,7 @@ set -u
 src=$1 wine_sh=$2 wine_root=$3 exe=$4 probe=$5 wintool=$6 replay=$7 xtool=$8
 prog=
 source "$src/tests/desktop/lib.sh"
-windows() { bash "$wine_sh" "$wine_root" "$@"; }
-run_windows() {
-    printf '#!/bin/sh\nexec bash %q %q' "$wine_sh" "$wine_root" > "$tmp/run"
-    printf ' %q' "$@" >> "$tmp/run"
-    chmod +x "$tmp/run"
-    prog=$tmp/run
-    launch
-}
-trap 'windows --stop; cleanup' EXIT
+source "$src/tests/windows/lib_wine.sh"
 
 start_server xorg Xorg -config "$src/tests/desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp
 xrandr --output DUMMY0 --primary --mode 1920x1080 || abort "xrandr could not set 1920x1080: $(xrandr | head -n 3 | tr '\n' ' ')"

@@ -8,7 +8,7 @@ set -u
 src=$1 build=$2 wine_sh=$3 wine_root=$4 wintool=$5 replay=$6 xtool=$7
 prog=
 source "$src/tests/desktop/lib.sh"
-windows() { bash "$wine_sh" "$wine_root" "$@"; }
+source "$src/tests/windows/lib_wine.sh"
 trap 'windows --stop; rm -rf "$wine_root"; cleanup' EXIT
 
 version=$(sed -n 's/^project(Quorvelantis VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")

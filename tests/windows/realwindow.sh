@@ -10,18 +10,7 @@ set -u
 wine_sh=$1 wine_root=$2 exe=$3 probe=$4 wintool=$5 replay=$6 xtool=$7
 prog=$exe
 source "$(dirname "$0")/../desktop/lib.sh"
-
-windows() { bash "$wine_sh" "$wine_root" "$@"; }
-# Starts a Windows program with its arguments as lib.sh's launch starts the program: it runs as the
-# wine process itself (exec), so that its id and exit status are the program's.
-run_windows() {
-    printf '#!/bin/sh\nexec bash %q %q' "$wine_sh" "$wine_root" > "$tmp/run"
-    printf ' %q' "$@" >> "$tmp/run"
-    chmod +x "$tmp/run"
-    prog=$tmp/run
-    launch
-}
-trap 'windows --stop; cleanup' EXIT
+source "$(dirname "$0")/lib_wine.sh"
 
 # Starts Xvfb at W x H and wine's server on it: a server keeps the screen of the display it started
 # on, so the one of the display before is ended first.
