@@ -30,6 +30,9 @@ void TPresenter::Track(int width, int height) {
 
 void TPresenter::Present() {
     if (width_ <= 0 || height_ <= 0) return;
+    // A frame cut short while it was composed in the lent pixels is not shown: the next whole one
+    // is, with everything marked since.
+    if (tracker_.Composing()) return;
     const bool whole = wholeNext_ || !damageTracking;
     if (whole)
         rects_.assign(1, TBandRect{0, 0, width_, height_});
