@@ -30,7 +30,8 @@ public:
     // The display lost what was shown (an exposure): the next present sends everything.
     void SendWhole() { wholeNext_ = true; }
     // Sends only what changed, hugging it (a display whose every pixel sent crosses a connection), or
-    // in whole bands of rows (one that reads the pixels from memory).
+    // the changed tiles of each strip of rows joined where they touch (one that reads the pixels from
+    // memory).
     void SetExact(bool exact) { exact_ = exact; }
     // Sends the marked tiles themselves, run by run: for a presenter that finds out what really
     // changed before it tells the display.
