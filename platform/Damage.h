@@ -59,6 +59,50 @@ public:
         }
     }
 
+    // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of tile
+    // columns with a tile marked (in this or in `also`, when given) within a strip of stripTiles tile
+    // rows, from the strip's first to its last tile row marked in the run: strip by strip, left to
+    // right.
+    template <class F>
+    void ForEachStripRun(int width, int height, const TDamage* also, int stripTiles, F f) const {
+        const auto at = [&](const TDamage* d, int r, int c) { return d->flags_.data() + static_cast<std::size_t>(r) * cols_ + c; };
+        for (int r0 = 0; r0 < rows_; r0 += stripTiles) {
+            const int r1 = r0 + stripTiles < rows_ ? r0 + stripTiles : rows_;
+            const auto marked = [&](int r, int c) { return *at(this, r, c) | (also ? *at(also, r, c) : 0); };
+            const auto column = [&](int c) {
+                std::uint8_t m = 0;
+                for (int r = r0; r < r1; ++r) m |= marked(r, c);
+                return m != 0;
+            };
+            // Eight columns at a time where nothing is marked, as most of a frame's are.
+            const auto none8 = [&](int c) {
+                std::uint64_t w = 0;
+                for (int r = r0; r < r1; ++r) w |= Word(at(this, r, c)) | (also ? Word(at(also, r, c)) : 0);
+                return w == 0;
+            };
+            int c = 0;
+            while (c < cols_) {
+                while (c + 8 <= cols_ && none8(c)) c += 8;
+                while (c < cols_ && !column(c)) ++c;
+                if (c == cols_) break;
+                const int start = c;
+                while (c < cols_ && column(c)) ++c;
+                int top = r1, bottom = r0;
+                for (int r = r0; r < r1; ++r)
+                    for (int k = start; k < c; ++k)
+                        if (marked(r, k)) {
+                            top = r < top ? r : top;
+                            bottom = r + 1;
+                            break;
+                        }
+                const int x1 = c << shiftX_ < width ? c << shiftX_ : width;
+                const int y1 = bottom << shiftY_ < height ? bottom << shiftY_ : height;
+                f(start << shiftX_, top << shiftY_, x1, y1);
+            }
+        }
+    }
+    int TileHeight() const { return 1 << shiftY_; }
+
 private:
     static std::uint64_t Word(const std::uint8_t* p) {
         std::uint64_t w;

@@ -45,7 +45,7 @@ void TPresenter::Present() {
         });
     }
     else
-        StripRects(tracker_.drawn, &tracker_.changed, width_, height_, kHugRows, 0, rects_);
+        HugRects(tracker_.drawn, &tracker_.changed, width_, height_, kHugRows, rects_);
     tracker_.Sent();
     wholeNext_ = false;
     if (!rects_.empty()) Send(rects_.data(), static_cast<int>(rects_.size()), whole);
