@@ -31,6 +31,10 @@ public:
     // Pixels x0..x1 of rows y0..y1 (inclusive), all inside the surface.
     void MarkRect(int x0, int y0, int x1, int y1);
     void Merge(const TDamage& other);
+    // Whether both have the same tiles over the same surface size.
+    bool SameTiles(const TDamage& o) const {
+        return shiftX_ == o.shiftX_ && shiftY_ == o.shiftY_ && cols_ == o.cols_ && rows_ == o.rows_;
+    }
 
     // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of
     // marked tiles in a tile row, with `also` (when given) counted as marked too: row by row and
@@ -55,6 +59,50 @@ public:
         }
     }
 
+    // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of tile
+    // columns with a tile marked (in this or in `also`, when given) within a strip of stripTiles tile
+    // rows, from the strip's first to its last tile row marked in the run: strip by strip, left to
+    // right.
+    template <class F>
+    void ForEachStripRun(int width, int height, const TDamage* also, int stripTiles, F f) const {
+        const auto at = [&](const TDamage* d, int r, int c) { return d->flags_.data() + static_cast<std::size_t>(r) * cols_ + c; };
+        for (int r0 = 0; r0 < rows_; r0 += stripTiles) {
+            const int r1 = r0 + stripTiles < rows_ ? r0 + stripTiles : rows_;
+            const auto marked = [&](int r, int c) { return *at(this, r, c) | (also ? *at(also, r, c) : 0); };
+            const auto column = [&](int c) {
+                std::uint8_t m = 0;
+                for (int r = r0; r < r1; ++r) m |= marked(r, c);
+                return m != 0;
+            };
+            // Eight columns at a time where nothing is marked, as most of a frame's are.
+            const auto none8 = [&](int c) {
+                std::uint64_t w = 0;
+                for (int r = r0; r < r1; ++r) w |= Word(at(this, r, c)) | (also ? Word(at(also, r, c)) : 0);
+                return w == 0;
+            };
+            int c = 0;
+            while (c < cols_) {
+                while (c + 8 <= cols_ && none8(c)) c += 8;
+                while (c < cols_ && !column(c)) ++c;
+                if (c == cols_) break;
+                const int start = c;
+                while (c < cols_ && column(c)) ++c;
+                int top = r1, bottom = r0;
+                for (int r = r0; r < r1; ++r)
+                    for (int k = start; k < c; ++k)
+                        if (marked(r, k)) {
+                            top = r < top ? r : top;
+                            bottom = r + 1;
+                            break;
+                        }
+                const int x1 = c << shiftX_ < width ? c << shiftX_ : width;
+                const int y1 = bottom << shiftY_ < height ? bottom << shiftY_ : height;
+                f(start << shiftX_, top << shiftY_, x1, y1);
+            }
+        }
+    }
+    int TileHeight() const { return 1 << shiftY_; }
+
 private:
     static std::uint64_t Word(const std::uint8_t* p) {
         std::uint64_t w;
@@ -67,6 +115,21 @@ private:
 };
 
 struct TSurfaceTracker;
+
+// A bitmap drawing straight into a window's pixels, lent to it by their tracker (see
+// TSurfaceTracker::lends).
+class TBorrower {
+public:
+    // The lender's pixels are about to be written by another or replaced: take the picture back
+    // into memory of your own, copying it when `keep` (false: the pixels are already gone).
+    virtual void GiveBack(bool keep) = 0;
+    // Whether it was drawn on since it was last copied onto the lender: the pixels then hold a frame
+    // still being composed, which must not be shown.
+    virtual bool Composing() const = 0;
+
+protected:
+    ~TBorrower() = default;
+};
 
 // A view of 32-bit 0x00RRGGBB pixels; stride is in pixels. A tracker, when given, is kept up to
 // date by every canvas call that writes; every canvas on the same pixels must share it.
@@ -109,6 +172,38 @@ struct TSurfaceTracker {
     bool exact = false;
     // As a source: where its pixels were last copied to (no target: nowhere that still holds them).
     TMirror mirror;
+    // As a window's: its pixels are read only while they are sent, so a bitmap of the same size
+    // copied onto them at (0, 0) may go on drawing in them, and its next copy there then copies
+    // nothing. The lender gives them back (Reclaim) before anyone else writes them and before
+    // they are replaced or freed. Never for an exact window, whose copies compare old and new.
+    bool lends = false;
+    TBorrower* borrower = nullptr;
+    // Taken back in the middle of a frame: the pixels hold that frame as far as it got, and are not
+    // to be sent until a whole copy has replaced them.
+    bool unfinished = false;
+
+    TSurfaceTracker() = default;
+    TSurfaceTracker(const TSurfaceTracker&) = delete;
+    TSurfaceTracker& operator=(const TSurfaceTracker&) = delete;
+    ~TSurfaceTracker() { Drop(); }
+    // Takes lent pixels back, their picture copied into the borrower's own memory.
+    void Reclaim() {
+        if (TBorrower* b = borrower) {
+            borrower = nullptr;
+            unfinished = unfinished || b->Composing();
+            b->GiveBack(true);
+        }
+    }
+    // Takes lent pixels back that are already gone: the borrower keeps an older picture, and knows
+    // nothing of it.
+    void Drop() {
+        if (TBorrower* b = borrower) {
+            borrower = nullptr;
+            b->GiveBack(false);
+        }
+    }
+    // Whether a frame is being composed in the lent pixels (not to be sent yet).
+    bool Composing() const { return unfinished || (borrower && borrower->Composing()); }
 
     // Fills the whole of `s`, this tracker's surface, with `colour`.
     void ClearTo(const TSurface& s, std::uint32_t colour);
@@ -132,6 +227,8 @@ struct TSurfaceTracker {
     // An exact one (a remote display's) keeps single-pixel tiles, marked only where copies change
     // something.
     void ResetWindow(int width, int height, bool exactCopies) {
+        // Lenders reclaim before they replace the pixels; whatever is still lent is gone.
+        Drop();
         if (exactCopies)
             Reset(width, height, 0, 0);
         else
@@ -146,6 +243,7 @@ struct TSurfaceTracker {
         changed.MarkAll();
         backgroundKnown = false;
         mirror = TMirror{};
+        unfinished = false;
     }
 };
 

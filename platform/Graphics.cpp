@@ -67,7 +67,62 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
 
 void TCanvas::Draw(int x, int y, const TBitmap* source) {
     if (drawingSuspended || !source || !target_.pixels || source->Width() <= 0 || source->Height() <= 0) return;
-    source->tracker_.CopyOnto(source->pixels_.data(), source->width_, source->height_, target_, x, y);
+    TBitmap& bitmap = const_cast<TBitmap&>(*source);
+    TSurfaceTracker* t = target_.tracker;
+    const bool whole = x == 0 && y == 0 && target_.width == source->width_ && target_.height == source->height_ &&
+                       target_.stride == source->width_;
+    if (t && t->borrower) {
+        if (t->borrower == &bitmap && whole) {
+            // The bitmap was drawn in the window's own pixels: nothing to copy, only what changed
+            // since the last time to mark for sending.
+            TSurfaceTracker& s = bitmap.tracker_;
+            // Copied elsewhere since its last copy here, it no longer knows what changed since.
+            if (!damageTracking || !(s.mirror == TMirror{target_, t->writes, 0, 0}) || !t->drawn.SameTiles(s.drawn)) {
+                t->drawn.MarkAll();
+            } else {
+                t->drawn.Merge(s.changed);
+                t->drawn.Merge(s.drawn);
+            }
+            ++t->writes;
+            s.changed.Clear();
+            s.mirror = TMirror{target_, t->writes, 0, 0};
+            bitmap.Shown();
+            t->unfinished = false;
+            return;
+        }
+        t->Reclaim();
+    }
+    bitmap.tracker_.CopyOnto(bitmap.at_, bitmap.width_, bitmap.height_, target_, x, y);
+    if (!t) return;
+    if (whole) t->unfinished = false;
+    // The window's pixels now hold the bitmap: it may draw its next frames there.
+    if (t->lends && !t->exact && !t->borrower && !bitmap.lender_ && whole && damageTracking)
+        bitmap.Borrow(target_);
+}
+
+TBitmap::~TBitmap() {
+    // The window's pixels stay the window's.
+    if (lender_) lender_->borrower = nullptr;
+}
+
+void TBitmap::Borrow(const TSurface& window) {
+    at_ = window.pixels;
+    lender_ = window.tracker;
+    lender_->borrower = this;
+    Shown();
+    canvas_.SetTarget(OwnSurface());
+}
+
+void TBitmap::GiveBack(bool keep) {
+    if (keep) {
+        std::copy_n(at_, pixels_.size(), pixels_.begin());
+    } else {
+        // The picture went with the window's memory: the next clear and copy must cover everything.
+        Forget();
+    }
+    at_ = pixels_.data();
+    lender_ = nullptr;
+    canvas_.SetTarget(OwnSurface());
 }
 
 void TBitmap::SetWidth(int width) { Resize(width, height_); }
@@ -78,12 +133,14 @@ void TBitmap::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width != width_ || height != height_) {
+        if (lender_) lender_->Reclaim();
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
         const int w = std::min(width, width_), h = std::min(height, height_);
         for (int y = 0; y < h; ++y)
             std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_, w,
                         pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
         pixels_.swap(pixels);
+        at_ = pixels_.data();
         width_ = width;
         height_ = height;
         tracker_.Reset(width, height);

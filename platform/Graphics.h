@@ -112,17 +112,22 @@ public:
 
 private:
     void Touch() {
-        if (target_.tracker) ++target_.tracker->writes;
+        if (TSurfaceTracker* t = target_.tracker) {
+            // Pixels lent to a bitmap are the window's alone again before anyone else writes them.
+            t->Reclaim();
+            ++t->writes;
+        }
     }
     TSurface target_;
     TCanvasObserver* observer_ = nullptr;
 };
 
-class TBitmap {
+class TBitmap final : private TBorrower {
 public:
     TBitmap() { Canvas = &canvas_; }
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
+    ~TBitmap();
 
     // Resizing keeps the pixels of the overlapping part and makes new ones black.
     void SetWidth(int width);
@@ -132,15 +137,20 @@ public:
 
     TCanvas* Canvas;
 
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
+    // The pixels, width a row. They may live in a window's memory that was lent to the bitmap
+    // (TSurfaceTracker::lends), and move back when the window takes it back.
+    const std::uint32_t* Pixels() const { return at_; }
     // The pixels taken for writing: whatever is written through them is unknown to the canvas, so
     // the next clear and the next copy cover the whole bitmap. Write before the next canvas call, not
     // after it. Reading goes through Pixels(), which costs nothing later.
     std::uint32_t* WritablePixels() {
+        // Not in a window's memory: what is written here must not show before it is copied there.
+        if (lender_) lender_->Reclaim();
         Forget();
-        return pixels_.data();
+        return at_;
     }
     TSurface Surface() {
+        if (lender_) lender_->Reclaim();
         Forget();
         return OwnSurface();
     }
@@ -149,10 +159,20 @@ private:
     friend class TCanvas;
     void Resize(int width, int height);
     void Forget();
-    TSurface OwnSurface() { return TSurface{pixels_.data(), width_, height_, width_, &tracker_}; }
+    // Draws on in the pixels of `window`, which now hold a copy of this bitmap.
+    void Borrow(const TSurface& window);
+    // Copied onto the window's pixels it draws in: they hold this frame now.
+    void Shown() { writesShown_ = tracker_.writes; }
+    void GiveBack(bool keep) override;
+    bool Composing() const override { return tracker_.writes != writesShown_; }
+    TSurface OwnSurface() { return TSurface{at_, width_, height_, width_, &tracker_}; }
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    // Where the pixels are: pixels_, or the memory of the window whose tracker is lender_.
+    std::uint32_t* at_ = nullptr;
+    TSurfaceTracker* lender_ = nullptr;
+    unsigned long writesShown_ = 0;
     // What the bitmap knows of its pixels is bookkeeping, not content: copying it out updates it.
     mutable TSurfaceTracker tracker_;
     TCanvas canvas_;

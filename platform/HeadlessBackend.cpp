@@ -1,7 +1,12 @@
 #include "platform/HeadlessBackend.h"
 
 THeadlessBackend::THeadlessBackend(int screenWidth, int screenHeight)
-    : width_(screenWidth), height_(screenHeight) {}
+    : width_(screenWidth), height_(screenHeight) {
+    // Nothing reads the window's pixels but the tests, after a frame: a back buffer may draw in them.
+    windowTracker_.lends = true;
+}
+
+THeadlessBackend::~THeadlessBackend() { windowTracker_.Reclaim(); }
 
 void THeadlessBackend::QueueTick(long count) {
     if (count <= 0) return;
@@ -51,6 +56,7 @@ void THeadlessBackend::ShowWindow(const TWindowSettings& settings) {
 }
 
 void THeadlessBackend::SizeWindow(int width, int height) {
+    windowTracker_.Reclaim();
     window_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), ColorToPixel(settings_.color));
     windowWidth_ = width;
     windowHeight_ = height;

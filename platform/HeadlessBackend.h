@@ -12,6 +12,7 @@
 class THeadlessBackend : public TQueuedBackend {
 public:
     THeadlessBackend(int screenWidth, int screenHeight);
+    ~THeadlessBackend() override;
 
     // Queue input; the loop takes it in order. When the script runs dry the window is asked to close.
     void QueueTick(long count = 1);

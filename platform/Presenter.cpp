@@ -2,10 +2,12 @@
 
 namespace {
 
-// Rows of a band (a display reading from memory) and of a strip (one whose pixels cross a
-// connection); a gap narrower than a request's header (24 bytes, 6 pixels) is cheaper to send than a
-// second request.
-constexpr int kBandRows = 32, kStripRows = 4, kStripGap = 6;
+// Rows of a strip where the display reads the pixels from memory: rectangles that hug the changed
+// tiles of 16 rows cost the X server at 3840x2160 0.6 times what bands of 32 rows from the leftmost
+// to the rightmost changed tile cost, and the program little more. Rows of a strip where every pixel
+// crosses a connection; a gap narrower than a request's header (24 bytes, 6 pixels) is cheaper to
+// send than a second request.
+constexpr int kHugRows = 16, kStripRows = 4, kStripGap = 6;
 
 // Runs of marked tiles in a surface: at most every other tile of a row.
 std::size_t TileRunsAtMost(int width, int height) {
@@ -23,13 +25,14 @@ void TPresenter::Track(int width, int height) {
     // Where pixels cross a connection, single pixels marked only where a frame really changed them.
     tracker_.ResetWindow(width, height, exact_);
     // Room for a large frame's rectangles, so that frames allocate nothing.
-    rects_.reserve(exact_   ? static_cast<std::size_t>(height) / kStripRows * 64 + 64
-                   : tiles_ ? TileRunsAtMost(width, height)
-                            : static_cast<std::size_t>(height) / kBandRows + 2);
+    rects_.reserve(exact_ ? static_cast<std::size_t>(height) / kStripRows * 64 + 64 : TileRunsAtMost(width, height));
 }
 
 void TPresenter::Present() {
     if (width_ <= 0 || height_ <= 0) return;
+    // A frame cut short while it was composed in the lent pixels is not shown: the next whole one
+    // is, with everything marked since.
+    if (tracker_.Composing()) return;
     const bool whole = wholeNext_ || !damageTracking;
     if (whole)
         rects_.assign(1, TBandRect{0, 0, width_, height_});
@@ -42,7 +45,7 @@ void TPresenter::Present() {
         });
     }
     else
-        BandRects(tracker_.drawn, &tracker_.changed, width_, height_, kBandRows, rects_);
+        HugRects(tracker_.drawn, &tracker_.changed, width_, height_, kHugRows, rects_);
     tracker_.Sent();
     wholeNext_ = false;
     if (!rects_.empty()) Send(rects_.data(), static_cast<int>(rects_.size()), whole);

@@ -30,7 +30,8 @@ public:
     // The display lost what was shown (an exposure): the next present sends everything.
     void SendWhole() { wholeNext_ = true; }
     // Sends only what changed, hugging it (a display whose every pixel sent crosses a connection), or
-    // in whole bands of rows (one that reads the pixels from memory).
+    // the changed tiles of each strip of rows joined where they touch (one that reads the pixels from
+    // memory).
     void SetExact(bool exact) { exact_ = exact; }
     // Sends the marked tiles themselves, run by run: for a presenter that finds out what really
     // changed before it tells the display.
@@ -55,7 +56,9 @@ private:
 // A presenter whose frames are drawn into a buffer of its own and copied out as they are sent.
 class TBufferedPresenter : public TPresenter {
 public:
-    explicit TBufferedPresenter(std::uint32_t background) : background_(background) {}
+    // The buffer is read only while frames are sent: the back buffer may draw in it.
+    explicit TBufferedPresenter(std::uint32_t background) : background_(background) { tracker_.lends = true; }
+    ~TBufferedPresenter() override { tracker_.Reclaim(); }
     TSurface Surface() override {
         return TSurface{pixels_.data(), Width(), Height(), Width(), &tracker_};
     }
@@ -63,6 +66,7 @@ public:
 protected:
     // A buffer of this size showing the background, sent whole next.
     void Allocate(int width, int height) {
+        tracker_.Reclaim();
         pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background_);
         Track(width, height);
     }

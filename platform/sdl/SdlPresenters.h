@@ -14,14 +14,20 @@
 
 class TSdlSurfacePresenter final : public TPresenter {
 public:
-    TSdlSurfacePresenter(SDL_Window* window, std::uint32_t background) : window_(window), background_(background) {}
+    // SDL sends the surface with XShmPutImage and waits for the server (XSync), or with XPutImage,
+    // which carries the pixels: once a send returns nothing reads them, and the back buffer may
+    // draw in them.
+    TSdlSurfacePresenter(SDL_Window* window, std::uint32_t background) : window_(window), background_(background) {
+        tracker_.lends = true;
+    }
+    ~TSdlSurfacePresenter() override { tracker_.Reclaim(); }
     // Whether a window surface can be drawn into as it is: our pixel format, whole pixels a row.
     static bool Usable(const SDL_Surface* surface);
     // False also when the surface is no longer Usable (a change of visual): then this way is done.
     bool Fit() override;
     TSurface Surface() override;
     // SDL replaces the surface when the window changes size; asking costs nothing otherwise.
-    bool Stale() override { return SDL_GetWindowSurface(window_) != surface_; }
+    bool Stale() override;
     bool Unusable() const { return unusable_; }
 
 private:

@@ -160,7 +160,9 @@ bool TWaylandShmPresenter::Differences() {
 }
 
 void TWaylandShmPresenter::Commit() {
-    if (!held_ || shown_) return;
+    // The buffer may hold a frame cut short in the drawing (lent to the back buffer): the next
+    // whole one is committed instead.
+    if (!held_ || shown_ || tracker_.Composing()) return;
     // The buffer last committed, if the compositor has let go of it already (one that copies what it
     // is sent does at once), lacks only this frame's change; any other, the frames since its turn.
     TShmBuffer* buffer = last_ && !last_->busy ? last_ : nullptr;

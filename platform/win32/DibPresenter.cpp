@@ -14,6 +14,7 @@ void TDibPresenter::Attach(HWND window, std::uint32_t background) {
 }
 
 void TDibPresenter::Detach() {
+    tracker_.Reclaim();
     Release();
     if (memoryDc_) DeleteDC(memoryDc_);
     if (windowDc_) ReleaseDC(window_, windowDc_);
@@ -34,6 +35,8 @@ void TDibPresenter::Release() {
 bool TDibPresenter::Fit() {
     RECT client;
     if (!window_ || !memoryDc_ || !GetClientRect(window_, &client)) return false;
+    // The DIB is filled anew or replaced below.
+    tracker_.Reclaim();
     const int w = client.right - client.left, h = client.bottom - client.top;
     // Minimised, the client area has no size: there is nowhere to draw until it is restored.
     if (w <= 0 || h <= 0) return false;

@@ -11,7 +11,9 @@
 
 class TDibPresenter final : public TPresenter {
 public:
-    TDibPresenter() = default;
+    // GDI reads the DIB section only while a frame is sent (BitBlt, then GdiFlush): the back buffer
+    // may draw in it.
+    TDibPresenter() { tracker_.lends = true; }
     ~TDibPresenter() override;
     TDibPresenter(const TDibPresenter&) = delete;
     TDibPresenter& operator=(const TDibPresenter&) = delete;

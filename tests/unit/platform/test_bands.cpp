@@ -1,8 +1,11 @@
 // The rectangles sent to the display for a frame's damage: every marked pixel inside one, nothing
-// outside the surface; one rectangle a band of rows, or rectangles that hug each strip's changes.
+// outside the surface; one rectangle a band of rows, a run of changed tiles in a strip, or
+// rectangles that hug each strip's changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "platform/DamageRects.h"
@@ -145,6 +148,60 @@ TEST(StripRects, EveryMarkedPixelIsSentOnceAndNothingOutsideTheSurface) {
         }
         // No pixel is sent twice.
         for (int c : cover) ASSERT_LE(c, 1);
+    }
+}
+
+TEST(HugRects, OneRectangleARunOfChangedTilesInAStrip) {
+    // Tiles of 16 x 8, strips of 16 rows (two tile rows).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> pixels;
+        std::vector<TBandRect> expected;
+    };
+    const Case cases[] = {
+        {"one tile", {{20, 3}}, {{16, 0, 16, 8}}},
+        {"tiles that touch across the strip's two tile rows join, as high as both", {{20, 3}, {35, 12}},
+         {{16, 0, 32, 16}}},
+        {"a tile between keeps them apart", {{20, 3}, {52, 3}}, {{16, 0, 16, 8}, {48, 0, 16, 8}}},
+        {"strips are never joined", {{20, 12}, {20, 16}}, {{16, 8, 16, 8}, {16, 16, 16, 8}}},
+        {"the last tiles are clipped to the surface", {{199, 39}}, {{192, 32, 8, 6}}},
+    };
+    for (const Case& c : cases) {
+        TDamage drawn;
+        drawn.Reset(200, 38);
+        for (const auto& p : c.pixels) drawn.MarkPixel(p.first, std::min(p.second, 37));
+        std::vector<TBandRect> out;
+        HugRects(drawn, nullptr, 200, 38, 16, out);
+        ASSERT_EQ(out.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].x, c.expected[i].x) << c.what;
+            EXPECT_EQ(out[i].y, c.expected[i].y) << c.what;
+            EXPECT_EQ(out[i].w, c.expected[i].w) << c.what;
+            EXPECT_EQ(out[i].h, c.expected[i].h) << c.what;
+        }
+    }
+}
+
+TEST(HugRects, TheSameRectanglesAsStripsJoinedWhereTheyTouch) {
+    // Odd sizes, so that the last tiles hang over the edge; both marks counted.
+    const int w = 301, h = 203;
+    std::mt19937 random(9);
+    for (int round = 0; round < 50; ++round) {
+        TDamage drawn, changed;
+        drawn.Reset(w, h);
+        changed.Reset(w, h);
+        const int n = 1 + static_cast<int>(random() % 300);
+        for (int i = 0; i < n; ++i)
+            (i % 2 ? drawn : changed).MarkPixel(static_cast<int>(random() % w), static_cast<int>(random() % h));
+        std::vector<TBandRect> hug, strips;
+        HugRects(drawn, &changed, w, h, 16, hug);
+        StripRects(drawn, &changed, w, h, 16, 0, strips);
+        const auto key = [](const TBandRect& r) { return std::make_tuple(r.y / 16, r.x, r.y, r.w, r.h); };
+        const auto before = [&](const TBandRect& a, const TBandRect& b) { return key(a) < key(b); };
+        std::sort(hug.begin(), hug.end(), before);
+        std::sort(strips.begin(), strips.end(), before);
+        ASSERT_EQ(hug.size(), strips.size()) << "round " << round;
+        for (std::size_t i = 0; i < hug.size(); ++i) ASSERT_EQ(key(hug[i]), key(strips[i])) << "round " << round;
     }
 }
 

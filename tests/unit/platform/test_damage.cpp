@@ -2,6 +2,7 @@
 // everything, frame after frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -68,7 +69,8 @@ struct Scene {
 
     // exact: the target is a remote window's surface, single-pixel tiles marked only where copies
     // change something.
-    Scene(int w, int h, int tw, int th, bool exact)
+    // lends: the target lends its pixels to a source of its size copied onto it at (0, 0).
+    Scene(int w, int h, int tw, int th, bool exact, bool lends = false)
         : targetPixels(std::size_t(tw) * th, 0), otherPixels(targetPixels) {
         source.SetWidth(w);
         source.SetHeight(h);
@@ -77,6 +79,7 @@ struct Scene {
         else
             targetTracker.Reset(tw, th);
         targetTracker.exact = exact;
+        targetTracker.lends = lends;
         otherTracker.Reset(tw, th);
         target.SetTarget(TSurface{targetPixels.data(), tw, th, tw, &targetTracker});
         other.SetTarget(TSurface{otherPixels.data(), tw, th, tw, &otherTracker});
@@ -141,6 +144,53 @@ std::vector<bool> markedPixels(const TSurfaceTracker& t, int w, int h) {
             for (int x = x0; x < x1; ++x) m[std::size_t(y) * w + x] = true;
     });
     return m;
+}
+
+// A target that lends its pixels: the source draws its frames in them and copies nothing onto them,
+// yet the source's pixels, every whole frame the target holds and what it marks are those of the
+// plain path, whatever else draws on the target or the source meanwhile.
+TEST(Damage, LentPixelsHoldWhatThePlainPathCopies) {
+    // Sizes equal (lent) and a target larger than the source (never lent).
+    const int shapes[][4] = {{64, 48, 64, 48}, {17, 5, 17, 5}, {61, 37, 70, 30}};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+        std::mt19937 r1(5), r2(5);
+        std::uniform_int_distribution<int> op(0, 9);
+        damageTracking = false;
+        Scene plain(s[0], s[1], s[2], s[3], false);
+        damageTracking = true;
+        Scene lent(s[0], s[1], s[2], s[3], false, true);
+        const std::size_t n = std::size_t(s[0]) * s[1];
+        std::vector<std::uint32_t> shown = lent.targetPixels;
+        int borrowed = 0;
+        for (int i = 0; i < 6000; ++i) {
+            const int o = op(r1);
+            op(r2);
+            damageTracking = false;
+            plain.step(o, r1);
+            damageTracking = true;
+            lent.step(o, r2);
+            borrowed += lent.targetTracker.borrower != nullptr;
+            ASSERT_TRUE(std::equal(lent.source.Pixels(), lent.source.Pixels() + n, plain.source.Pixels()))
+                << "step " << i << " op " << o;
+            ASSERT_EQ(lent.otherPixels, plain.otherPixels) << "step " << i << " op " << o;
+            // A frame in the making (or one taken back half made, by another writer or a write
+            // through the source's pixels) is not for sending; the next whole copy puts the target
+            // right again.
+            if (lent.targetTracker.Composing()) continue;
+            ASSERT_EQ(lent.targetPixels, plain.targetPixels) << "step " << i << " op " << o;
+            const std::vector<bool> marks = markedPixels(lent.targetTracker, s[2], s[3]);
+            for (std::size_t k = 0; k < shown.size(); ++k)
+                ASSERT_TRUE(shown[k] == lent.targetPixels[k] || marks[k]) << "step " << i << " op " << o << " pixel " << k;
+            lent.targetTracker.Sent();
+            shown = lent.targetPixels;
+        }
+        // The equal sizes drew in the target's pixels most of the time; the larger target never.
+        if (s[0] == s[2])
+            EXPECT_GT(borrowed, 3000);
+        else
+            EXPECT_EQ(borrowed, 0);
+    }
 }
 
 TEST(Damage, CanvasCopiesMatchThePlainPathWhateverHappensBetween) {
