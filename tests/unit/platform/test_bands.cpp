@@ -86,6 +86,17 @@ TEST(BandRects, EveryMarkedPixelOfEitherSetIsSentAndNothingOutsideTheSurface) {
     }
 }
 
+// The rectangles given, in order.
+void ExpectRects(const std::vector<TBandRect>& out, const std::vector<TBandRect>& expected, const char* what) {
+    ASSERT_EQ(out.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].x, expected[i].x) << what;
+        EXPECT_EQ(out[i].y, expected[i].y) << what;
+        EXPECT_EQ(out[i].w, expected[i].w) << what;
+        EXPECT_EQ(out[i].h, expected[i].h) << what;
+    }
+}
+
 TEST(StripRects, JoinAcrossGapsNarrowerThanAHeaderAndHugTheRowsMarked) {
     // Single-pixel tiles, as on a remote window. Strips of 4 rows, gaps of up to 6 pixels joined.
     struct Case {
@@ -109,13 +120,7 @@ TEST(StripRects, JoinAcrossGapsNarrowerThanAHeaderAndHugTheRowsMarked) {
         for (const auto& p : c.pixels) drawn.MarkPixel(p.first, p.second);
         std::vector<TBandRect> out;
         StripRects(drawn, nullptr, 64, 16, 4, 6, out);
-        ASSERT_EQ(out.size(), c.expected.size()) << c.what;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            EXPECT_EQ(out[i].x, c.expected[i].x) << c.what;
-            EXPECT_EQ(out[i].y, c.expected[i].y) << c.what;
-            EXPECT_EQ(out[i].w, c.expected[i].w) << c.what;
-            EXPECT_EQ(out[i].h, c.expected[i].h) << c.what;
-        }
+        ExpectRects(out, c.expected, c.what);
     }
 }
 
@@ -172,13 +177,7 @@ TEST(HugRects, OneRectangleARunOfChangedTilesInAStrip) {
         for (const auto& p : c.pixels) drawn.MarkPixel(p.first, std::min(p.second, 37));
         std::vector<TBandRect> out;
         HugRects(drawn, nullptr, 200, 38, 16, out);
-        ASSERT_EQ(out.size(), c.expected.size()) << c.what;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            EXPECT_EQ(out[i].x, c.expected[i].x) << c.what;
-            EXPECT_EQ(out[i].y, c.expected[i].y) << c.what;
-            EXPECT_EQ(out[i].w, c.expected[i].w) << c.what;
-            EXPECT_EQ(out[i].h, c.expected[i].h) << c.what;
-        }
+        ExpectRects(out, c.expected, c.what);
     }
 }
 
