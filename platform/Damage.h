@@ -41,22 +41,7 @@ public:
     // left to right.
     template <class F>
     void ForEachRun(int width, int height, const TDamage* also, F f) const {
-        for (int r = 0; r < rows_; ++r) {
-            const std::uint8_t* a = flags_.data() + static_cast<std::size_t>(r) * cols_;
-            const std::uint8_t* b = also ? also->flags_.data() + static_cast<std::size_t>(r) * cols_ : nullptr;
-            int c = 0;
-            while (c < cols_) {
-                // Most tiles are untouched: skip them eight at a time.
-                while (c + 8 <= cols_ && !Word(a + c) && !(b && Word(b + c))) c += 8;
-                while (c < cols_ && !(a[c] | (b ? b[c] : 0))) ++c;
-                if (c == cols_) break;
-                const int start = c;
-                while (c < cols_ && (a[c] | (b ? b[c] : 0))) ++c;
-                const int x1 = c << shiftX_ < width ? c << shiftX_ : width;
-                const int y1 = (r + 1) << shiftY_ < height ? (r + 1) << shiftY_ : height;
-                f(start << shiftX_, r << shiftY_, x1, y1);
-            }
-        }
+        ForEachStripRun(width, height, also, 1, f);
     }
 
     // Calls f(x0, y0, x1, y1) (pixels, half-open, clipped to width x height) for each run of tile
@@ -65,7 +50,9 @@ public:
     // right.
     template <class F>
     void ForEachStripRun(int width, int height, const TDamage* also, int stripTiles, F f) const {
-        const auto at = [&](const TDamage* d, int r, int c) { return d->flags_.data() + static_cast<std::size_t>(r) * cols_ + c; };
+        const auto at = [&](const TDamage* d, int r, int c) {
+            return d->flags_.data() + static_cast<std::size_t>(r) * cols_ + c;
+        };
         for (int r0 = 0; r0 < rows_; r0 += stripTiles) {
             const int r1 = r0 + stripTiles < rows_ ? r0 + stripTiles : rows_;
             const auto marked = [&](int r, int c) { return *at(this, r, c) | (also ? *at(also, r, c) : 0); };

@@ -21,7 +21,7 @@ void BandRects(const TDamage& drawn, const TDamage* changed, int width, int heig
 void HugRects(const TDamage& drawn, const TDamage* changed, int width, int height, int stripRows,
               std::vector<TBandRect>& out) {
     out.clear();
-    const int tiles = stripRows / drawn.TileHeight() > 0 ? stripRows / drawn.TileHeight() : 1;
+    const int tiles = std::max(stripRows / drawn.TileHeight(), 1);
     drawn.ForEachStripRun(width, height, changed, tiles, [&](int x0, int y0, int x1, int y1) {
         out.push_back(TBandRect{x0, y0, x1 - x0, y1 - y0});
     });
