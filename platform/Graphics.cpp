@@ -67,6 +67,8 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
 
 void TCanvas::Draw(int x, int y, const TBitmap* source) {
     if (drawingSuspended || !source || !target_.pixels || source->Width() <= 0 || source->Height() <= 0) return;
+    // The framework's Draw takes the bitmap as const, but a copy onto a window that lends its pixels
+    // moves where the bitmap draws next (Borrow), which is more than bookkeeping.
     TBitmap& bitmap = const_cast<TBitmap&>(*source);
     TSurfaceTracker* t = target_.tracker;
     const bool whole = x == 0 && y == 0 && target_.width == source->width_ && target_.height == source->height_ &&
