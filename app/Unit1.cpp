@@ -9,7 +9,6 @@
 #include "geometry/ViewMetrics.h"
 
 Tf* f = nullptr;
-int screenWidth, screenHeight;
 TBrush* blackBrush = nullptr;
 TBrush* clearBrush = nullptr;
 float spinAngle = 0.0f;

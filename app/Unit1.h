@@ -25,7 +25,6 @@ private:
 };
 
 extern Tf* f;
-extern int screenWidth, screenHeight;
 extern TBrush* blackBrush;
 extern TBrush* clearBrush;
 // Radians turned per frame.

@@ -8,6 +8,13 @@
 
 TBitmap* backBuffer = nullptr;
 
+namespace {
+
+// The ends of a half circle lie within a few screen diagonals of the screen, as its box does.
+bool onScreen(int x, int y) { return x >= 0 && x < screenWidth && y >= 0 && y < screenHeight; }
+
+} // namespace
+
 void drawAll() {
     for (int i = 0; i < familyCount; ++i)
         if (families[i].visible) drawFamily(families[i]);
@@ -50,6 +57,12 @@ void drawArcCircle(const Vector3& a) {
     const int r = static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
     toScreen(C);
     const int cx = C.X, cy = C.Y;
+    // The half left out lies off the screen only where the half drawn ends off it; on a screen
+    // wider than about 4:3 the ends may show, and the circle would stop in mid-air: draw it whole.
+    if (onScreen(cx + dy, cy - dx) || onScreen(cx - dy, cy + dx)) {
+        backBuffer->Canvas->Ellipse(cx - r, cy - r, cx + r, cy + r);
+        return;
+    }
     // Counter-clockwise on screen from one end of the diameter across (dx, dy) to the other: the
     // half of the circle centred on P.
     backBuffer->Canvas->Arc(cx - r, cy - r, cx + r, cy + r, cx + dy, cy - dx, cx - dy, cy + dx);

@@ -1,5 +1,6 @@
 // Drawing the visible families onto the off-screen frame: each great circle whole, as the half of
-// its image that faces the screen centre, or as a Bezier curve, by its axis's z.
+// its image that faces the screen centre, or as a Bezier curve, by its axis's z; a half that would
+// end on the screen is drawn whole.
 #pragma once
 
 #include "circles/Families.h"

@@ -5,6 +5,7 @@
 #include "geometry/Extended.h"
 
 int scale = 50;
+int screenWidth, screenHeight;
 int centerX, centerY;
 Vector3 zAxis;
 

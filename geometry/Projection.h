@@ -8,6 +8,8 @@
 
 // Pixels per projection unit: the zoom.
 extern int scale;
+// The screen's width and height in pixels; they follow a change of resolution.
+extern int screenWidth, screenHeight;
 // Half the screen width and height, truncated.
 extern int centerX, centerY;
 // The pole that maps to the screen centre; set at start-up, never changed.

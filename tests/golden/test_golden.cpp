@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CanvasTarget.h"
 #include "ReplayInMemory.h"
 #include "ScriptRunner.h"
 #include "Script.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const char* const goldenNames[] = {"startup", "turning", "zoomed-in", "zoomed-out", "portrait"};
+const char* const goldenNames[] = {"startup", "turning", "zoomed-in", "zoomed-out", "portrait", "wide"};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -71,6 +72,7 @@ TEST_P(Golden, FrameMatchesPixelForPixel) {
 // One circle as the program drew it, and the true image it stands for.
 struct Circle {
     Vector3 axis;
+    bool half = false; // drawn by an Arc call
     std::vector<std::pair<int, int>> pixels;
 };
 
@@ -102,6 +104,8 @@ FinalState drawCirclesOfLastFrame(const std::string& name) {
         TBrush clear;
         clear.Style = bsClear;
         single.Canvas->Brush = &clear;
+        TCallLog calls;
+        single.Canvas->SetObserver(&calls);
         Semej one;
         for (int i = 0; i < familyCount; ++i) {
             if (!families[i].visible) continue;
@@ -110,9 +114,12 @@ FinalState drawCirclesOfLastFrame(const std::string& name) {
                 one.count = 1;
                 one.axes[0] = families[i].axes[j];
                 one.pen->Color = clWhite;
+                calls.Restart();
                 drawFamily(one);
                 Circle circle;
                 circle.axis = families[i].axes[j];
+                for (const std::string& line : TraceLines(calls.Calls()))
+                    if (line.rfind("arc ", 0) == 0) circle.half = true;
                 // Read through the const accessor: the writable one marks the whole bitmap changed
                 // on every call, which made this loop crawl.
                 const std::uint32_t* drawn = static_cast<const TBitmap&>(single).Pixels();
@@ -180,7 +187,10 @@ TEST_P(Golden, CirclesLieOnTheirTrueImages) {
     for (const Circle& circle : state.circles) {
         const float z = circle.axis.z;
         const bool bezier = !(z > arcMinZ);
-        const bool half = !bezier && !(z > circleMinZ);
+        // A circle of the half-circle regime whose half would end on the screen is drawn whole, and
+        // then judged as a whole circle is.
+        const bool half = circle.half;
+        EXPECT_FALSE(half && z > circleMinZ) << "half circle of axis z " << z;
         const TrueImage t = trueImage(circle.axis, scale, cx, cy);
         double worst = 0;
         for (const auto& p : circle.pixels) worst = std::max(worst, t.distance(p.first, p.second));
@@ -235,6 +245,17 @@ TEST_P(Golden, CirclesLieOnTheirTrueImages) {
             }
         } else {
             const double d = std::hypot(t.ox, t.oy);
+            if (half) {
+                // Where a half circle ends, its true image must go on off the screen: neither end
+                // (the points a quarter turn either way from the one facing the centre) is on it.
+                const int reach = int(std::ceil(kWholeTolerance));
+                for (int side : {-1, 1}) {
+                    const double ex = cx + t.ox - side * t.radius * t.oy / d;
+                    const double ey = cy + t.oy + side * t.radius * t.ox / d;
+                    EXPECT_FALSE(ex >= reach && ey >= reach && ex < state.width - reach && ey < state.height - reach)
+                        << "half circle of axis z " << z << " ends on the screen at " << ex << "," << ey;
+                }
+            }
             const int steps = int(2 * M_PI * t.radius * 2) + 8;
             for (int k = 0; k < steps; ++k) {
                 const double ang = 2 * M_PI * k / steps;

@@ -10,6 +10,8 @@ void resetProgramStartValues() {
 }
 
 void setView(int width, int height, int zoom) {
+    screenWidth = width;
+    screenHeight = height;
     centerX = width / 2;
     centerY = height / 2;
     scale = zoom;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "CanvasTarget.h"
+#include "ReplayInMemory.h"
 #include "TestSupport.h"
 #include "circles/Bezier.h"
 #include "circles/Drawing.h"
@@ -89,8 +91,9 @@ TEST_F(Drawing, BezierIntermediatesAndScratchPoints) {
 
 TEST_F(Drawing, ThresholdBoundariesCompareStrictly) {
     Vector3 stored;
-    // z exactly circleMinZ: a half circle; exactly arcMinZ: a Bezier curve.
-    EXPECT_EQ(drawOne(Vector3(0, -std::sqrt(1 - circleMinZ * circleMinZ), circleMinZ))[0].substr(0, 3), "arc");
+    // z exactly circleMinZ: a half circle (its image to the right of the centre, so that its ends
+    // lie above and below the screen); exactly arcMinZ: a Bezier curve.
+    EXPECT_EQ(drawOne(Vector3(std::sqrt(1 - circleMinZ * circleMinZ), 0, circleMinZ))[0].substr(0, 3), "arc");
     EXPECT_EQ(drawOne(Vector3(0, -std::sqrt(1 - arcMinZ * arcMinZ), arcMinZ))[0].substr(0, 10), "polybezier");
     // z of 0 or -0 is not negated and is drawn as a straight line through the centre.
     EXPECT_EQ(drawOne(Vector3(1, 0, 0.0f), &stored)[0], "polybezier 512 -256 512 98 512 670 512 1024");
@@ -101,6 +104,85 @@ TEST_F(Drawing, ThresholdBoundariesCompareStrictly) {
     drawOne(Vector3(0.6f, 0, -0.8f), &stored);
     EXPECT_EQ(bitsOf(stored.x), bitsOf(-0.6f));
     EXPECT_EQ(bitsOf(stored.z), bitsOf(0.8f));
+}
+
+// A half circle is drawn only where both its ends lie off the screen; an end on it, even on the
+// first or last column or row, makes the circle whole in the same box. The centre is moved by hand
+// (the limits stay those of 1024 x 768 at zoom 10) to put an end exactly on each edge, and the screen
+// is made narrower than the circle so that the other end lies off it.
+TEST_F(Drawing, HalfCircleEndingOnTheScreenIsDrawnWhole) {
+    scale = 10;
+    updateLimits();
+    // Image centre 390 px right of the screen centre, radius 390: the ends lie 390 px above and below.
+    const Vector3 right(0.99869186f, 0, 0.05113302f);
+    // Image centre 390 px below the screen centre: the ends lie 390 px left and right of it.
+    const Vector3 below(0, 0.99869186f, 0.05113302f);
+    struct Case {
+        const char* edge;
+        Vector3 axis;
+        int centreX, centreY;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"first row", right, 200, 390, "ellipse 200 0 980 780"},
+        {"above the first row", right, 200, 389, "arc 200 -1 980 779 590 -1 590 779"},
+        {"last row", right, 200, 377, "ellipse 200 -13 980 767"},
+        {"below the last row", right, 200, 378, "arc 200 -12 980 768 590 -12 590 768"},
+        {"first column", below, 390, -6, "ellipse 0 -6 780 774"},
+        {"left of the first column", below, 389, -6, "arc -1 -6 779 774 779 384 -1 384"},
+        {"last column", below, 309, -6, "ellipse -81 -6 699 774"},
+        {"right of the last column", below, 310, -6, "arc -80 -6 700 774 700 384 -80 384"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        screenWidth = 700;
+        screenHeight = 768;
+        centerX = c.centreX;
+        centerY = c.centreY;
+        EXPECT_EQ(drawOne(c.axis), std::vector<std::string>{c.call});
+    }
+}
+
+// Over many turning frames, on screens of every shape and at several zooms, no half circle ends on
+// the screen, and half circles are still drawn where they end off it.
+TEST(HalfCircles, NoneEndsOnTheScreenWhileTurning) {
+    const int sizes[][2] = {{1024, 768}, {1920, 1080}, {3440, 1440}, {768, 1024}, {160, 120}};
+    // Rows of a drag: the zoom from near its smallest to near its largest.
+    const double rows[] = {0.05, 0.1, 0.5, 0.95};
+    long arcs = 0;
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        for (double row : rows) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " row " + std::to_string(row));
+            std::ostringstream script;
+            script << "screen " << w << " " << h << "\n" << "drag 0 " << int(row * h) << "\n";
+            // The pointer off the centre in turn to each side, so the sphere turns about many axes.
+            const int offsets[][2] = {{40, 25}, {-30, 35}, {-45, -10}, {15, -40}};
+            for (const auto& o : offsets) script << "move " << w / 2 + o[0] << " " << h / 2 + o[1] << "\ntick 100\n";
+            ReplayOptions options;
+            options.trace = true;
+            const ReplayOutput run = RunReplayInMemory(script.str(), options);
+            ASSERT_EQ(run.status, 0) << run.error;
+            std::istringstream lines(run.printed);
+            std::string word;
+            long frame = 0, endsOnScreen = 0;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream in(line);
+                in >> word;
+                if (word == "frame") in >> frame;
+                if (word != "arc") continue;
+                ++arcs;
+                int v[8];
+                for (int& x : v) in >> x;
+                for (int end = 4; end < 8; end += 2)
+                    if (v[end] >= 0 && v[end] < w && v[end + 1] >= 0 && v[end + 1] < h) {
+                        if (++endsOnScreen == 1) ADD_FAILURE() << "frame " << frame << ": " << line;
+                    }
+            }
+            EXPECT_EQ(endsOnScreen, 0);
+        }
+    }
+    EXPECT_GT(arcs, 1000);
 }
 
 TEST_F(Drawing, PenPerFamilyEmptyAndHiddenFamilies) {
