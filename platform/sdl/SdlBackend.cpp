@@ -23,9 +23,9 @@
 #include "platform/sdl/SdlPresenters.h"
 #include "platform/sdl/X11Desktop.h"
 #include "platform/sdl/X11Loss.h"
-#include "platform/wayland/WaylandClient.h"
-#include "platform/wayland/WaylandPointer.h"
-#include "platform/wayland/WaylandShmPresenter.h"
+#include "platform/sdl/wayland/WaylandClient.h"
+#include "platform/sdl/wayland/WaylandPointer.h"
+#include "platform/sdl/wayland/WaylandShmPresenter.h"
 
 namespace {
 
