@@ -3,7 +3,7 @@
 THeadlessBackend::THeadlessBackend(int screenWidth, int screenHeight)
     : width_(screenWidth), height_(screenHeight) {
     // Nothing reads the window's pixels but the tests, after a frame: a back buffer may draw in them.
-    windowTracker_.lends = true;
+    windowTracker_.SetLends(true);
 }
 
 THeadlessBackend::~THeadlessBackend() { windowTracker_.Reclaim(); }

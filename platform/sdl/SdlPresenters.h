@@ -18,7 +18,7 @@ public:
     // which carries the pixels: once a send returns nothing reads them, and the back buffer may
     // draw in them.
     TSdlSurfacePresenter(SDL_Window* window, std::uint32_t background) : window_(window), background_(background) {
-        tracker_.lends = true;
+        tracker_.SetLends(true);
     }
     ~TSdlSurfacePresenter() override { tracker_.Reclaim(); }
     // Whether a window surface can be drawn into as it is: our pixel format, whole pixels a row.

@@ -13,7 +13,7 @@ class TDibPresenter final : public TPresenter {
 public:
     // GDI reads the DIB section only while a frame is sent (BitBlt, then GdiFlush): the back buffer
     // may draw in it.
-    TDibPresenter() { tracker_.lends = true; }
+    TDibPresenter() { tracker_.SetLends(true); }
     ~TDibPresenter() override;
     TDibPresenter(const TDibPresenter&) = delete;
     TDibPresenter& operator=(const TDibPresenter&) = delete;
