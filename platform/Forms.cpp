@@ -89,6 +89,7 @@ void TApplication::Run() {
     }
     form.canvas_.SetTarget(TSurface{});
     backend_.HideWindow();
+    backend_.ProgramEnded();
 }
 
 void TApplication::TargetWindow() {

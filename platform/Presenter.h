@@ -62,6 +62,7 @@ public:
     TSurface Surface() override {
         return TSurface{pixels_.data(), Width(), Height(), Width(), &tracker_};
     }
+    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
 
 protected:
     // A buffer of this size showing the background, sent whole next.

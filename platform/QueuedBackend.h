@@ -39,6 +39,8 @@ protected:
     virtual bool MonitorNews(TBackendEvent&) { return false; }
     // Told of every event as it is handed to the program.
     virtual void Handing(const TBackendEvent&) {}
+    // Told after every Pump, for what only the passing of time decides.
+    virtual void Pumped() {}
     // The clock the ticks are paced by, in units of the counterHz given to Pace.
     virtual std::uint64_t Now() { return 0; }
 
@@ -59,6 +61,10 @@ protected:
     const TFramePacer* Pacer() const { return pacer_.get(); }
 
 private:
+    void PumpAndTell(int waitMs) {
+        Pump(waitMs);
+        Pumped();
+    }
     TBackendEvent Pop();
     TBackendEvent LostEvent() const;
     struct Item {
