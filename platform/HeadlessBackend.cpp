@@ -78,9 +78,7 @@ void THeadlessBackend::Pump(int) {
         script_.pop_front();
     }
     if (script_.empty()) {
-        TBackendEvent close;
-        close.kind = TBackendEvent::CloseRequest;
-        Push(close);
+        Push(TBackendEvent::CloseRequest);
         return;
     }
     const Item& front = script_.front();

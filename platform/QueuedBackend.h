@@ -48,6 +48,12 @@ protected:
     // replaces it: each move replaces the turn (or the zoom) the one before set, so only the last
     // of such a run counts, and a flood of them costs one. A tick may stand for `repeat` ticks.
     void Push(const TBackendEvent& event, long repeat = 1);
+    // An event that says nothing but what it is (a close request, a display change).
+    void Push(TBackendEvent::Kind kind) {
+        TBackendEvent e;
+        e.kind = kind;
+        Push(e);
+    }
     bool QueueEmpty() const { return count_ == 0; }
     // The display is gone: from now on every event says so.
     void Lose(const std::string& why);

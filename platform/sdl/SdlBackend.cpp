@@ -445,21 +445,16 @@ private:
 
     void TranslateWindowEvent(Uint8 what) {
         switch (what) {
-        case SDL_WINDOWEVENT_CLOSE: {
-            TBackendEvent e;
-            e.kind = TBackendEvent::CloseRequest;
-            Push(e);
+        case SDL_WINDOWEVENT_CLOSE:
+            Push(TBackendEvent::CloseRequest);
             return;
-        }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             RequestRefit();
             // A buffer of our own follows at once; SDL makes the window surface anew when asked.
             if (!direct_ && Presenter()) Refit();
             if (pendingDisplayChange_) {
                 pendingDisplayChange_ = false;
-                TBackendEvent e;
-                e.kind = TBackendEvent::DisplayChange;
-                Push(e);
+                Push(TBackendEvent::DisplayChange);
             }
             return;
         case SDL_WINDOWEVENT_EXPOSED:

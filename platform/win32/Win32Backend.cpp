@@ -271,18 +271,14 @@ private:
         case WM_CLOSE:
             // Alt+F4, the taskbar, the system menu: the form decides, as on a close from the window
             // manager elsewhere; the window goes when the program ends.
-            e.kind = TBackendEvent::CloseRequest;
-            Push(e);
+            Push(TBackendEvent::CloseRequest);
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
             // Logging off or shutting down: the form closes as on a close request. The loop takes the
             // request as soon as this returns, well before Windows ends the process.
-            if (w) {
-                e.kind = TBackendEvent::CloseRequest;
-                Push(e);
-            }
+            if (w) Push(TBackendEvent::CloseRequest);
             return 0;
         case WM_SIZE:
             RequestRefit();
