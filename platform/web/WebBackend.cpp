@@ -4,8 +4,9 @@
 // the browser's zoom) reaches the program as a change of display. Ticks are paced by the animation
 // frames at the display's measured rate divided to at most 100 a second (FrameClock.h); the order of
 // events, the pacing, following the viewport, refitting and pointer moves are the shared layer's
-// (WindowBackend.h). Frames go on the canvas through TCanvasPresenter. The program's loop blocks as on the desktop: Asyncify suspends it in Pump and
-// the page runs meanwhile, so neither app/ nor the framework knows it is in a browser.
+// (WindowBackend.h). Frames go on the canvas through TCanvasPresenter. The program's loop blocks as
+// on the desktop: Asyncify suspends it in Pump and the page runs meanwhile, so neither app/ nor the
+// framework knows it is in a browser.
 // It does not do: closing the page (an ended program leaves its last picture dimmed, with a line
 // saying so), text input, more than one canvas.
 #include "platform/web/WebBackend.h"
@@ -103,6 +104,7 @@ private:
         if (data != current) return EM_FALSE;
         WebBackend& self = *static_cast<WebBackend*>(data);
         if (self.ended_) return EM_FALSE;
+        // The rate measured anew: the clock's counts changed with it, so the pacing starts afresh.
         if (self.clock_.Frame(time)) self.Pace(self.clock_.CounterHz(), self.clock_.PacingHz());
         // Every wait ends at a frame; input needs no wake of its own, as it is taken before the tick
         // of the next frame anyway.
