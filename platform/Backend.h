@@ -25,7 +25,10 @@
 // ticks from the monitor's refresh rate, follows the monitor, refits the presenter when the
 // window's size changed and presents nothing meanwhile, shows the form's colour until the first
 // frame, turns pointer buttons into the shift state and drops repeated moves, and gives the form its
-// first pointer move once the window is in place. A backend never does any of that itself.
+// first pointer move once the window is in place. As a screen saver (TurnByItself) the layer steers
+// the picture itself, a move of its own before every tick, and drops the platform's pointer and
+// keys; a backend only decides where the saver draws and what ends it. A backend never does any of
+// that itself.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/SaverMotion.h"
+
 void TQueuedBackend::Push(const TBackendEvent& event, long repeat) {
     if (repeat <= 0) return;
+    if (saver_ && (event.kind == TBackendEvent::MouseMove || event.kind == TBackendEvent::KeyDown)) return;
     if (event.kind == TBackendEvent::MouseMove && count_ > 0) {
         TBackendEvent& last = At(count_ - 1).event;
         if (last.kind == TBackendEvent::MouseMove && last.shift == event.shift) {
@@ -59,11 +62,37 @@ TBackendEvent TQueuedBackend::Pop() {
         head_ = (head_ + 1) % ring_.size();
         --count_;
     }
-    Handing(event);
     return event;
 }
 
+TBackendEvent TQueuedBackend::SaverMove() {
+    const TPoint offset = SaverOffset(saverFrames_++);
+    TBackendEvent e;
+    e.kind = TBackendEvent::MouseMove;
+    e.x = ScreenWidth() / 2 + offset.X;
+    e.y = ScreenHeight() / 2 + offset.Y;
+    return e;
+}
+
 TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) {
+    TBackendEvent e;
+    if (saverTickHeld_) {
+        saverTickHeld_ = false;
+        e.kind = TBackendEvent::Tick;
+    } else {
+        e = NextInOrder(timerEnabled, intervalMs);
+        // The move is made for the screen as it is when its tick comes, a change of size before it
+        // having been handed already.
+        if (saver_ && e.kind == TBackendEvent::Tick) {
+            saverTickHeld_ = true;
+            e = SaverMove();
+        }
+    }
+    Handing(e);
+    return e;
+}
+
+TBackendEvent TQueuedBackend::NextInOrder(bool timerEnabled, unsigned intervalMs) {
     if (intervalMs != intervalMs_) {
         intervalMs_ = intervalMs;
         if (pacer_) pacer_->SetRate(refreshHz_, intervalMs_);
@@ -71,20 +100,14 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
     for (bool pumped = false;; pumped = true) {
         TBackendEvent e;
         if (!lost_ && DisplayGone()) Lose("lost the connection to the display");
-        if (lost_) {
-            e = LostEvent();
-            Handing(e);
-            return e;
-        }
+        if (lost_) return LostEvent();
         if (TakeCloseSignal()) {
             e.kind = TBackendEvent::CloseRequest;
-            Handing(e);
             return e;
         }
         // Frames nobody sees are run in batches: each wake-up costs more than such a frame.
         if (catchingUp_ && timerEnabled && pacer_->Due(Now(), kUnseenBatch)) {
             e.kind = TBackendEvent::Tick;
-            Handing(e);
             return e;
         }
         catchingUp_ = false;
@@ -95,10 +118,7 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
             continue;
         }
         if (!timerEnabled || !pacer_) {
-            if (MonitorNews(e)) {
-                Handing(e);
-                return e;
-            }
+            if (MonitorNews(e)) return e;
             PumpAndTell(kIdleWaitMs);
             continue;
         }
@@ -111,7 +131,6 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
             } else {
                 e.kind = TBackendEvent::Tick;
             }
-            Handing(e);
             return e;
         }
         const int wait = seen ? pacer_->WaitMs(now) : std::max(pacer_->WaitMs(now), kUnseenWaitMs);

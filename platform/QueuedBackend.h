@@ -7,6 +7,8 @@
 //   4. input, in the order it came (a run of pointer moves with the same buttons counts as its last);
 //   5. the paced tick, with news of the monitors looked at once a frame.
 // A backend without a clock of its own (the headless one) pushes its ticks with its input instead.
+// As a screen saver nobody steers: every tick comes right after a pointer move of the saver's own
+// (SaverMotion.h), and the pointer and the keys the platform reports are dropped.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,11 @@ public:
     static constexpr int kIdleWaitMs = 50;
 
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) final;
+
+    // The screen saver's mode, chosen before the window is shown: before every tick the program is
+    // handed a pointer move (no button) at the screen's centre plus the offset of that frame.
+    void TurnByItself() { saver_ = true; }
+    bool TurnsByItself() const { return saver_; }
 
 protected:
     // Takes what the platform has to report and Push()es what it means, waiting up to waitMs
@@ -47,6 +54,7 @@ protected:
     // Input, in order. A pointer move right after a queued one with the same buttons and modifiers
     // replaces it: each move replaces the turn (or the zoom) the one before set, so only the last
     // of such a run counts, and a flood of them costs one. A tick may stand for `repeat` ticks.
+    // A screen saver takes no pointer moves or keys.
     void Push(const TBackendEvent& event, long repeat = 1);
     // An event that says nothing but what it is (a close request, a display change).
     void Push(TBackendEvent::Kind kind) {
@@ -71,8 +79,12 @@ private:
         Pump(waitMs);
         Pumped();
     }
+    // The next event in the order above, not yet told to Handing.
+    TBackendEvent NextInOrder(bool timerEnabled, unsigned intervalMs);
     TBackendEvent Pop();
     TBackendEvent LostEvent() const;
+    // The saver's pointer move before its next frame.
+    TBackendEvent SaverMove();
     struct Item {
         TBackendEvent event;
         long repeat;
@@ -88,4 +100,8 @@ private:
     std::string lostWhy_;
     // Running the frames that came due while the window was unseen.
     bool catchingUp_ = false;
+    // A screen saver; its frames so far; a tick held back while its move goes first.
+    bool saver_ = false;
+    long long saverFrames_ = 0;
+    bool saverTickHeld_ = false;
 };

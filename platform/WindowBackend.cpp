@@ -1,7 +1,11 @@
 #include "platform/WindowBackend.h"
 
 void TWindowBackend::ShowWindow(const TWindowSettings& settings) {
-    OpenWindow(settings);
+    // A screen saver takes over a screen that was going dark: black, not the form's colour, until
+    // its first frame.
+    TWindowSettings shown = settings;
+    if (TurnsByItself()) shown.color = clBlack;
+    OpenWindow(shown);
     // The window shows the form's colour until the first frame.
     if (presenter_) {
         Refit();

@@ -4,8 +4,8 @@
 // about its platform; what the answers mean for the program is decided here, once.
 //
 // The rules:
-// - ShowWindow opens the window (OpenWindow), fits the presenter, shows the form's colour until the
-//   first frame, starts the pacing at the monitor's refresh rate, and looks for the pointer.
+// - ShowWindow opens the window (OpenWindow), fits the presenter, shows the form's colour (a screen
+//   saver's black) until the first frame, starts the pacing at the monitor's refresh rate, and looks for the pointer.
 // - Asking for the window's surface refits it when its size changed (RequestRefit) or its surface
 //   was replaced (TPresenter::Stale); Present sends nothing while such a refit is pending, since the
 //   frame was drawn for the old size, nor to a display that is gone.

@@ -10,6 +10,7 @@
 
 #include "FakeBackend.h"
 #include "platform/Graphics.h"
+#include "platform/SaverMotion.h"
 
 namespace {
 
@@ -354,6 +355,55 @@ TEST(WindowLayer, AResizedWindowIsRefittedWhenAskedForItsSurfaceAndPresentsNothi
     // Nothing goes to a display that is gone.
     p.gone = true;
     EXPECT_EQ(drawAndPresent(), 4);
+}
+
+// As a screen saver the layer steers: a move of its own before every tick, at the centre of the
+// screen as it is then plus the frame's offset (frames counted from 0, batches unseen included);
+// the platform's pointer and keys steer nothing, while a close still ends it. Black, not the form's
+// colour, until the first frame.
+TEST(WindowLayer, AScreenSaverMovesBeforeEveryTickAndTakesNoInput) {
+    TFakeBackend p;
+    p.TurnByItself();
+    p.pointerOver = true;
+    p.pointer = At(5, 5);
+    p.ShowWindow(Maximised());
+    const std::vector<std::uint32_t>& pixels = p.Window()->Pixels();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), ColorToPixel(clBlack)), 640 * 480);
+    p.ReportPointer(5, At(100, 100));
+    p.ReportPointer(5, At(100, 100, TPointer::kLeft));
+    p.Report(5, TBackendEvent::KeyDown, 51);
+    p.Report(5, TBackendEvent::KeyDown, 27);
+    p.At(20, [&p] {
+        p.monitor = {0, 0, 801, 600, 60.0};
+        p.monitorsChanged = true;
+    });
+    p.At(60, [&p] { p.seen = false; });
+    std::string events;
+    std::vector<TPoint> moves;
+    long frame = 0;
+    while (p.now < 600 * ms || events.back() != 'T') {
+        const TBackendEvent e = p.NextEvent(true, 1);
+        events += Letter(e);
+        if (e.kind == TBackendEvent::MouseMove) {
+            EXPECT_TRUE(e.shift.Empty());
+            const TPoint o = SaverOffset(frame++);
+            const int w = p.ScreenWidth();
+            EXPECT_EQ(e.x, w / 2 + o.X) << "frame " << frame;
+            EXPECT_EQ(e.y, p.ScreenHeight() / 2 + o.Y) << "frame " << frame;
+            moves.push_back(TPoint(e.x, e.y));
+        }
+    }
+    // The size changed after two frames; unseen from 60 ms on, the frames came in batches.
+    EXPECT_EQ(events.substr(0, 8), "MTMTDMTM");
+    EXPECT_EQ(events.find_first_not_of("MTD"), std::string::npos) << events;
+    EXPECT_EQ(events.find("MM"), std::string::npos) << events;
+    EXPECT_EQ(events.find("TT"), std::string::npos) << events;
+    EXPECT_EQ(moves[0].X, 320 + 12);
+    EXPECT_EQ(moves[2].X, 400 + SaverOffset(2).X);
+    EXPECT_NEAR(frame, 36, 1);
+
+    p.signalled = true;
+    EXPECT_EQ(Take(p, 1), "C");
 }
 
 } // namespace
