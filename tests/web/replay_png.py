@@ -1,5 +1,5 @@
-"""The browser build's replay tool under node writes the golden frames: its PNG files (deflate's
-stored blocks, with neither libpng nor zlib) hold the same pixels as the golden PNG files.
+"""The browser build's replay tool under node writes the golden frames: its PNG files (stb's, with
+its own deflate) hold the same pixels as the golden PNG files, and are compressed.
     replay_png.py REPLAY_JS GOLDEN_DIR
 """
 
@@ -23,8 +23,14 @@ with tempfile.TemporaryDirectory(prefix='qv-png-') as tmp:
         if run.returncode != 0:
             print('FAIL: %s: status %d: %s' % (name, run.returncode, run.stderr.decode(errors='replace')[:300]))
             failures += 1
-        elif pngfile.read_rgb(out) != pngfile.read_rgb(os.path.join(golden, name + '.png')):
+            continue
+        written = pngfile.read_rgb(out)
+        if written != pngfile.read_rgb(os.path.join(golden, name + '.png')):
             print('FAIL: %s: the PNG file holds other pixels than the golden frame' % name)
+            failures += 1
+        elif os.path.getsize(out) * 10 > len(written[2]):
+            print('FAIL: %s: the PNG file is not compressed: %d bytes for %d bytes of samples' % (
+                name, os.path.getsize(out), len(written[2])))
             failures += 1
         else:
             passes += 1

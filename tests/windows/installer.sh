@@ -26,7 +26,7 @@ expect "the zip holds: $(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')" \
 mkdir "$tmp/zip"
 unzip -q "$zip_file" -d "$tmp/zip"
 # DLLs that every Windows 10 and 11 has in System32; a runtime linked dynamically (libstdc++,
-# winpthread, zlib) would show here.
+# winpthread) would show here.
 system_dlls=" advapi32.dll dwmapi.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll "
 for exe in quorvelantis.exe quorvelantis-replay.exe; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$tmp/zip/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
