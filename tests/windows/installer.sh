@@ -77,8 +77,10 @@ target=$(windows "$wintool" shortcut "C:/${link#./}" 2>&1)
 expect "the shortcut starts '$target'" test "$target" = 'C:\Program Files\Quorvelantis\quorvelantis.exe'
 windows reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2> /dev/null | tr -d '\r' > "$tmp/uninstall"
 entry=$(grep -B 30 -A 30 -x '    DisplayName    REG_SZ    Quorvelantis' "$tmp/uninstall")
+# Its folder and its icon, the program's own, are there for the Settings app to show.
 for value in "DisplayVersion    REG_SZ    $version" "Publisher    REG_SZ    The Quorvelantis developers" \
-    "UninstallString    REG_EXPAND_SZ    MsiExec.exe /X{"; do
+    "UninstallString    REG_EXPAND_SZ    MsiExec.exe /X{" 'InstallLocation    REG_SZ    C:\Program Files\Quorvelantis\' \
+    'DisplayIcon    REG_SZ    C:\Program Files\Quorvelantis\quorvelantis.exe'; do
     expect "the installed programs' entry lacks '$value'" grep -qF "    $value" <<< "$entry"
 done
 # Its icon, as Windows Installer keeps it for the list of installed programs.
