@@ -8,15 +8,7 @@
 set -u
 version=$1
 shift
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passes=0
-failures=0
-expect() {
-    local message=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAIL: $message"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/checks.sh"
 starts() { [[ $1 == "$2"* ]]; }
 # Runs the program with the words given, with no display to open; sets status, out and err.
 run() {
@@ -59,5 +51,4 @@ for program in "$@"; do
     fi
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -3,16 +3,7 @@
 #   replay_cli.sh path/to/quorvelantis-replay
 set -u
 replay=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passes=0
-failures=0
-# expect MESSAGE COMMAND...: counts a check that passes when the command succeeds.
-expect() {
-    local message=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAIL: $message"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # A bad line: one message naming its line, status 2. The script is read as it runs, so the frames of
 # the lines before it are traced (exactly those of the script cut before it) and nothing after it;
@@ -116,5 +107,4 @@ else
     failures=$((failures + 1))
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
