@@ -3,16 +3,7 @@
 #   replay_cli.sh path/to/quorvelantis-replay
 set -u
 replay=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passes=0
-failures=0
-# expect MESSAGE COMMAND...: counts a check that passes when the command succeeds.
-expect() {
-    local message=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAIL: $message"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # A bad line: one message naming its line, status 2. The script is read as it runs, so the frames of
 # the lines before it are traced (exactly those of the script cut before it) and nothing after it;
@@ -72,9 +63,7 @@ expect "closed standard output with only --png failed: $(cat "$tmp/err")" test $
 expect "no PNG written with standard output closed" \
     test "$(head -c 8 "$tmp/closed.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a"
 
-# An unknown option is a usage error.
-"$replay" --bogus < /dev/null > /dev/null 2>&1
-expect "unknown option not rejected with status 2" test $? -eq 2
+# The options themselves (--help, --version, usage errors) are command_line.sh's.
 
 # --axes: 44 axes; unchanged bit for bit by 1000 frames without a move while every family is hidden.
 "$replay" --axes < /dev/null > "$tmp/built"
@@ -118,5 +107,4 @@ else
     failures=$((failures + 1))
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
