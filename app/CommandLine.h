@@ -4,12 +4,26 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+// Where the animation draws on X11: its own full-screen window, or, as an xscreensaver display
+// mode, turning by itself, in a window another program made (the root window, or one named by its
+// id).
+struct TSaverWindow {
+    enum TKind { None, Root, Id };
+    TKind kind = None;
+    unsigned long id = 0; // for Id: the X window's id
+};
 
 // What a command line asks for, and the text that answers it.
 struct TCommandLine {
     enum TAction { Run, Help, Version, UsageError };
     TAction action = Run;
     std::string text; // the help, the version or the usage error; empty for Run
+    TSaverWindow saver; // for Run on X11
+
+    TCommandLine() = default;
+    TCommandLine(TAction a, std::string t) : action(a), text(std::move(t)) {}
 
     int Status() const { return action == UsageError ? 2 : 0; }
 };
@@ -29,3 +43,10 @@ int AnswerCommandLine(const TCommandLine& line, const std::string& program);
 
 // The animation's command line. Options are read here and only here, so that new ones join these.
 TCommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// The same on X11, where the animation is also an xscreensaver display mode, which draws in the
+// window -window-id ID names (--window-id ID, --window-id=ID; decimal or 0x hexadecimal), else in
+// the one XSCREENSAVER_WINDOW names (xscreensaverWindow: its value, or null), else with -root
+// (--root) in the root window. xscreensaver's own hacks take their options with one dash and
+// xscreensaver 6 passes them with two: both are taken.
+TCommandLine ReadX11CommandLine(int argc, const char* const* argv, const char* xscreensaverWindow);

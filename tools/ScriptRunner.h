@@ -14,6 +14,10 @@ struct ReplayOptions {
     // Called after each frame was drawn and presented, while the program runs: for tests that look
     // at the program's state at a given frame of a script.
     std::function<void(long frame)> afterFrame;
+    // The screen saver's input over this many frames on a screen of this size, printed as a script
+    // in place of running one (the tool's --saver-script); -1 when not asked for.
+    long long saverFrames = -1;
+    int saverWidth = 1024, saverHeight = 768;
 };
 
 class THeadlessBackend;

@@ -1,4 +1,5 @@
 // quorvelantis-replay [--trace] [--axes] [--png FILE] < script   (and --help, --version)
+// quorvelantis-replay --saver-script FRAMES [W H]
 // Exit status: the program's own (0), 2 for a usage error or a script that cannot be read, 3 for an
 // output that cannot be written.
 #include <cerrno>
@@ -12,6 +13,7 @@
 #endif
 
 #include "ReplayCommandLine.h"
+#include "SaverScript.h"
 #include "Script.h"
 #include "ScriptRunner.h"
 
@@ -39,6 +41,16 @@ void useBinaryStandardStreams() {
 #endif
 }
 
+// The saver's script on standard output; a write that fails shows when the output is closed.
+int PrintSaverScript(const ReplayOptions& options) {
+    TSaverScript saver(options.saverFrames, options.saverWidth, options.saverHeight);
+    ScriptCommand command;
+    std::string none;
+    while (saver.Next(command, none))
+        if (std::fprintf(stdout, "%s\n", ScriptLine(command).c_str()) < 0) break;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,9 +62,14 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-    TScriptReader script(ReadFromFd(STDIN_FILENO));
     std::string error;
-    int status = RunReplay(script, options, stdout, error);
+    int status = 0;
+    if (options.saverFrames >= 0) {
+        status = PrintSaverScript(options);
+    } else {
+        TScriptReader script(ReadFromFd(STDIN_FILENO));
+        status = RunReplay(script, options, stdout, error);
+    }
     // Closing is the last chance for a write to fail (a full disk may only say so now).
     if (std::fclose(stdout) != 0 && error.empty()) {
         error = std::string("cannot write the output: ") + std::strerror(errno);

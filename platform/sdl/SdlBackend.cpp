@@ -4,6 +4,9 @@
 // wayland/WaylandShmPresenter.h). The order of events, the pacing of ticks, following the monitor,
 // refitting and the pointer's first move are the shared layer's (WindowBackend.h); this file answers
 // its questions about X11, Wayland and SDL.
+// As a screen saver it draws in an X window another program made (xscreensaver's, or the root
+// window), at that window's size and following it, and neither maps, raises, moves nor takes the
+// input of that window; it ends when the window is destroyed, or on SIGTERM as any other time.
 // It does not do: display-mode switching, more than one window, text input.
 #include "platform/sdl/SdlBackend.h"
 
@@ -14,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +54,10 @@ void KeepSessionBusClosed() {
 
 class SdlBackend final : public TWindowBackend {
 public:
+    explicit SdlBackend(const TSdlHost& host) : host_(host) {
+        if (host_.saver) TurnByItself();
+    }
+
     ~SdlBackend() override {
         // Through a dead connection SDL would wait forever for the window to unmap. The presenter
         // goes first all the same: it was made through the links below.
@@ -66,13 +75,15 @@ public:
     }
 
     void Start() override {
-        const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
-        const bool x11 = EnvSet("DISPLAY"), wayland = EnvSet("WAYLAND_DISPLAY");
+        // A screen saver's window is an X window, whatever else the environment offers.
+        const bool driverChosen = EnvSet("SDL_VIDEODRIVER") && !host_.saver;
+        const bool x11 = EnvSet("DISPLAY"), wayland = EnvSet("WAYLAND_DISPLAY") && !host_.saver;
+        if (host_.saver && !x11) throw Exception("no X display to draw in: DISPLAY is not set");
         if (!driverChosen && !x11 && !wayland)
             throw Exception("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
         // Only the kind of display the environment names: trying the others would print their
         // own complaints before ours. With both, SDL's own choice (X11) stands.
-        if (!driverChosen && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+        if (!driverChosen && x11 != wayland) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_OVERRIDE);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // An animation is no reason to keep the screen awake.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -113,6 +124,7 @@ public:
         x11_ = name == "x11";
         wayland_ = name == "wayland";
         if (!x11_) desktop_.reset();
+        if (host_.saver) FindHost();
         TMonitor monitor;
         if (!ReadMonitor(monitor)) throw Exception(std::string("cannot read the display's size: ") + SDL_GetError());
         SetMonitor(monitor);
@@ -123,7 +135,8 @@ public:
     }
 
     void HideWindow() override {
-        if (!window_ || Gone()) return;
+        // The host's window is its maker's to hide.
+        if (!window_ || Gone() || host_.saver) return;
         {
             const TAwaitingServer awaiting;
             SDL_HideWindow(window_);
@@ -135,12 +148,13 @@ public:
 
     void ShowMessage(const std::string& message) override {
         // Only with a window up: without one the message has already gone to standard error and a
-        // box would have nowhere to appear.
-        if (window_ && !Gone()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvelantis", message.c_str(), window_);
+        // box would have nowhere to appear. Nobody would answer a box over a screen saver.
+        if (window_ && !Gone() && !host_.saver) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvelantis", message.c_str(), window_);
     }
 
 protected:
     void OpenWindow(const TWindowSettings& settings) override {
+        if (host_.saver) return OpenHostWindow(settings);
         // Created in the desktop's full-screen state, at its restored place relative to the primary
         // monitor's corner, and shown only once it is sure to cover the monitor, so that its first
         // pointer event already has the final coordinates.
@@ -201,16 +215,27 @@ protected:
     }
 
     bool DisplayGone() override { return X11Lost(); }
-    bool TakeCloseSignal() override { return TakeCloseSignalled(); }
+    // A screen saver whose window was destroyed ends as on a signal.
+    bool TakeCloseSignal() override {
+        if (TakeCloseSignalled()) return true;
+        if (!host_.saver || hostGoneTold_ || !desktop_ || !desktop_->HostGone()) return false;
+        hostGoneTold_ = true;
+        return true;
+    }
     std::uint64_t Now() override { return SDL_GetPerformanceCounter(); }
     std::uint64_t ClockHz() override { return SDL_GetPerformanceFrequency(); }
-    // News of the monitors: RandR's on X11 (SDL's displays come with SDL's events elsewhere).
-    bool MonitorsChanged() override { return desktop_ && desktop_->Changed(); }
+    // News of the monitors: RandR's on X11 (SDL's displays come with SDL's events elsewhere); a
+    // screen saver's monitor is its host's window, whose size SDL follows.
+    bool MonitorsChanged() override {
+        const bool changed = desktop_ && desktop_->Changed();
+        return std::exchange(hostResized_, false) || changed;
+    }
 
     // The primary monitor: from RandR on X11, where SDL never updates it; elsewhere SDL's first
     // display, whose mode SDL gives in logical units on a scaled Wayland output, while its largest
     // mode is the output's own size in pixels.
     bool ReadMonitor(TMonitor& m) override {
+        if (host_.saver) return ReadHost(m);
         if (desktop_ && desktop_->ReadPrimary(m)) return true;
         SDL_DisplayMode mode;
         SDL_Rect bounds;
@@ -261,6 +286,7 @@ protected:
     // Where the platform cannot tell the position (Wayland, until the pointer enters), the pointer's
     // entering is the first move.
     bool PointerNow(TPointer& p) override {
+        if (host_.saver) return false;
         if (xwindow_) {
             // Every pointer event the server sent SDL so far was made before the window was in its
             // place, some in the coordinates of the place before: fetched and dropped, so that the
@@ -317,6 +343,56 @@ protected:
 
 private:
     bool Gone() { return IsLost() || X11Lost(); }
+
+    // The screen saver's window: the one given, or the root window; it must exist.
+    void FindHost() {
+        if (!desktop_) throw Exception("cannot draw as a screen saver: SDL took no X11 display");
+        hostWindow_ = host_.window ? host_.window : DefaultRootWindow(desktop_->Connection());
+        int w = 0, h = 0;
+        if (!desktop_->WindowSize(hostWindow_, w, h)) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%lx", hostWindow_);
+            throw Exception(std::string("no window ") + id + " to draw in on the display");
+        }
+    }
+
+    // The screen saver's monitor: its window at the size SDL knows (the size its surface takes),
+    // before that the server's word, at the primary monitor's refresh rate.
+    bool ReadHost(TMonitor& m) {
+        TMonitor primary;
+        m = TMonitor{};
+        m.refreshHz = desktop_ && desktop_->ReadPrimary(primary) ? primary.refreshHz : 0.0;
+        if (window_) {
+            SDL_GetWindowSizeInPixels(window_, &m.width, &m.height);
+        } else if (!desktop_ || !desktop_->WindowSize(hostWindow_, m.width, m.height)) {
+            return false;
+        }
+        return m.width > 0 && m.height > 0;
+    }
+
+    // SDL draws in the window as it is; it must hear of its size, and we of its end.
+    void OpenHostWindow(const TWindowSettings& settings) {
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow_));
+        if (!window_) throw Exception(std::string("cannot draw in the screen saver's window: ") + SDL_GetError());
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+            throw Exception(std::string("cannot draw in the screen saver's window: ") + SDL_GetError());
+        xdisplay_ = info.info.x11.display;
+        KeepX11Connection(1, xdisplay_);
+        // SDL selects no events on a window it did not make: the size and exposures are asked for
+        // here, and never the input, which belongs to the window's maker.
+        XSelectInput(xdisplay_, hostWindow_, StructureNotifyMask | ExposureMask);
+        XFlush(xdisplay_);
+        desktop_->WatchHost(hostWindow_);
+        background_ = ColorToPixel(settings.color);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) throw Exception(std::string("cannot draw in the screen saver's window: ") + SDL_GetError());
+        direct_ = TSdlSurfacePresenter::Usable(surface);
+        if (direct_) SetPresenter(std::make_unique<TSdlSurfacePresenter>(window_, background_));
+        else SetPresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
+        Presenter()->SetExact(!desktop_->SharesMemory());
+    }
 
     // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
     TPointer Pointer(int x, int y, Uint32 buttons) const {
@@ -450,6 +526,8 @@ private:
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             RequestRefit();
+            // A screen saver's picture is composed for its window's size.
+            if (host_.saver) hostResized_ = true;
             // A buffer of our own follows at once; SDL makes the window surface anew when asked.
             if (!direct_ && Presenter()) Refit();
             if (pendingDisplayChange_) {
@@ -477,6 +555,10 @@ private:
         }
     }
 
+    TSdlHost host_;
+    // As a screen saver: the window drawn in, resized since the monitor was last read, destroyed.
+    Window hostWindow_ = None;
+    bool hostResized_ = false, hostGoneTold_ = false;
     bool started_ = false, x11_ = false, wayland_ = false;
     // Iconified or unmapped: nobody sees the frames.
     bool hidden_ = false;
@@ -500,4 +582,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<TBackend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<TBackend> MakeSdlBackend(const TSdlHost& host) { return std::make_unique<SdlBackend>(host); }

@@ -157,6 +157,7 @@ bool TX11Desktop::Changed() {
         XEvent ev;
         XNextEvent(display_, &ev);
         if (ev.type == VisibilityNotify) obscured_ = ev.xvisibility.state == VisibilityFullyObscured;
+        if (ev.type == DestroyNotify && host_ != None && ev.xdestroywindow.window == host_) hostGone_ = true;
         if (!randr_) continue;
         if (ev.type == eventBase_ + RRScreenChangeNotify) XRRUpdateConfiguration(&ev);
         if (ev.type == eventBase_ + RRScreenChangeNotify || ev.type == eventBase_ + RRNotify) changed = true;
@@ -280,6 +281,21 @@ bool TX11Desktop::PointerIn(Window window, int& x, int& y, unsigned& buttons) co
 void TX11Desktop::WatchVisibility(Window window) {
     if (!display_) return;
     XSelectInput(display_, window, VisibilityChangeMask);
+    XFlush(display_);
+}
+
+bool TX11Desktop::WindowSize(Window window, int& width, int& height) const {
+    XWindowAttributes a;
+    if (!display_ || !XGetWindowAttributes(display_, window, &a)) return false;
+    width = a.width;
+    height = a.height;
+    return true;
+}
+
+void TX11Desktop::WatchHost(Window window) {
+    if (!display_) return;
+    host_ = window;
+    XSelectInput(display_, window, VisibilityChangeMask | StructureNotifyMask);
     XFlush(display_);
 }
 

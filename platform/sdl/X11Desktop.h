@@ -33,6 +33,13 @@ public:
     // ask the server).
     void WatchVisibility(Window window);
     bool Obscured() const { return obscured_; }
+    // A window another program made, which a screen saver draws in: its size now (false when there
+    // is no such window), and, once watched, whether it was destroyed, as of the last call to
+    // Changed (SDL hears nothing of a window it did not make). Watching it also watches whether it
+    // is covered.
+    bool WindowSize(Window window, int& width, int& height) const;
+    void WatchHost(Window window);
+    bool HostGone() const { return hostGone_; }
     // Whether a window manager says it runs (the EWMH check window on the root).
     bool HasWindowManager() const;
     // Whether the server is Xwayland, which knows where the pointer is only from the compositor's
@@ -66,6 +73,8 @@ private:
     bool randr_ = false;
     Window focus_ = PointerRoot;
     bool obscured_ = false;
+    Window host_ = None;
+    bool hostGone_ = false;
     int eventBase_ = 0;
     std::string refusal_;
 };

@@ -18,12 +18,15 @@
 //                                   leaving out the box [X0,X1) x [Y0,Y1) when given
 //   xtool count PNG RRGGBB          print how many pixels have that colour
 //   xtool centroid PNG X0 Y0 X1 Y1  print the mean x and y of non-black pixels within the box
+//   xtool host W H [X Y]            make and show a plain W x H window at (X, Y) with no window
+//                                   manager's say, print its id, and keep it until killed
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/scrnsaver.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -234,7 +237,7 @@ int frames(Window w, int ms) {
 
 int usage() {
     std::fprintf(stderr, "usage: xtool wait|wm|geometry|props|wmstate|close|intern|saver|frames|shot|roundtrip|"
-                         "diff|count|centroid ...\n");
+                         "diff|count|centroid|host ...\n");
     return 2;
 }
 
@@ -276,6 +279,22 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return 1;
+    }
+    if (cmd == "host" && (argc == 4 || argc == 6)) {
+        Display* d = open();
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = BlackPixel(d, DefaultScreen(d));
+        const Window w = XCreateWindow(d, DefaultRootWindow(d), argc == 6 ? std::atoi(argv[4]) : 0,
+                                       argc == 6 ? std::atoi(argv[5]) : 0, std::atoi(argv[2]), std::atoi(argv[3]), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XStoreName(d, w, "host");
+        XMapWindow(d, w);
+        XSync(d, False);
+        std::printf("0x%lx\n", w);
+        std::fflush(stdout);
+        // The window lives as long as this connection.
+        for (;;) pause();
     }
     if (cmd == "geometry" && argc == 3) {
         Display* d = open();
