@@ -39,6 +39,7 @@ failures_table=(
     "2|line 1: unknown command 'ti\\x00ck'|printf 'ti\\000ck\\n' | \"\$replay\""
     "2|line 1: unknown command 'a\\x5Cx41\\x7F\\xC3\\xA9'|printf 'a\\\\x41\\177\\303\\251\\n' | \"\$replay\""
     "2|line 1: unknown command '$(printf '%032d' 0)...'|printf '%04000d\\n' 0 | \"\$replay\""
+    "3|cannot write the output: No space left on device|\"\$replay\" --saver-script 3600 > /dev/full"
 )
 for case in "${failures_table[@]}"; do
     IFS='|' read -r want message command <<< "$case"
@@ -83,6 +84,17 @@ expect "no PNG written" test "$(head -c 8 "$tmp/f.png" | od -An -tx1 | tr -d ' \
 # A PNG that cannot be written is a failure.
 printf 'tick\n' | "$replay" --png "$tmp/no/such/dir/f.png" 2> /dev/null
 expect "unwritable PNG reported as success" test $? -ne 0
+
+# --saver-script prints a script without reading one, and the tool runs it as any other: its moves
+# and ticks for 3,600 frames (a round of the saver's point) on the screen given, a frame of it drawn.
+"$replay" --saver-script 3600 320 200 <&- > "$tmp/saver.script" 2> "$tmp/err"
+expect "--saver-script with standard input closed: status $?: $(cat "$tmp/err")" test -s "$tmp/saver.script" -a ! -s "$tmp/err"
+expect "--saver-script's script does not begin with its screen: $(head -n 1 "$tmp/saver.script")" \
+    test "$(head -n 1 "$tmp/saver.script")" = "screen 320 200"
+expect "--saver-script's ticks do not add up to 3600" \
+    test "$(awk '$1 == "tick" { n += $2 } END { print n }' "$tmp/saver.script")" = 3600
+"$replay" --png "$tmp/saver.png" < "$tmp/saver.script" 2> "$tmp/err"
+expect "the saver's script does not replay: $(cat "$tmp/err")" test -s "$tmp/saver.png"
 
 # Memory: the script is read as it runs, so its length costs nothing. The peak resident memory of a
 # million lines (moves, drags, comments, a tick every thousand) and of one 100 MB line, against that
