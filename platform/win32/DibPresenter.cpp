@@ -31,6 +31,7 @@ void TDibPresenter::Release() {
 bool TDibPresenter::Fit() {
     RECT client;
     if (!window_ || !memoryDc_ || !GetClientRect(window_, &client)) return false;
+    if (!whole_) client = area_;
     // The DIB is filled anew or replaced below.
     tracker_.Reclaim();
     const int w = client.right - client.left, h = client.bottom - client.top;
@@ -67,7 +68,8 @@ TSurface TDibPresenter::Surface() {
 
 void TDibPresenter::Send(const TBandRect* rects, int count, bool) {
     for (int i = 0; i < count; ++i)
-        BitBlt(windowDc_, rects[i].x, rects[i].y, rects[i].w, rects[i].h, memoryDc_, rects[i].x, rects[i].y, SRCCOPY);
+        BitBlt(windowDc_, area_.left + rects[i].x, area_.top + rects[i].y, rects[i].w, rects[i].h, memoryDc_, rects[i].x,
+               rects[i].y, SRCCOPY);
     // The copies are queued by GDI; the next frame writes the pixels they read.
     GdiFlush();
 }

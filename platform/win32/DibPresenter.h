@@ -20,6 +20,12 @@ public:
 
     bool Fit() override;
     TSurface Surface() override;
+    // Frames take this part of the client area (a screen saver's primary monitor within the virtual
+    // screen) from the next Fit on, the rest showing the background; by default the whole of it.
+    void SetArea(const RECT& area) {
+        area_ = area;
+        whole_ = false;
+    }
 
 protected:
     void Send(const TBandRect* rects, int count, bool whole) override;
@@ -33,4 +39,6 @@ private:
     std::uint32_t* bits_ = nullptr;
     std::uint32_t background_;
     int width_ = 0, height_ = 0;
+    RECT area_{0, 0, 0, 0};
+    bool whole_ = true;
 };

@@ -8,6 +8,6 @@ void ShowFailureBox(HWND owner, const std::string& message) {
     MessageBoxW(owner, Widen(message).c_str(), L"Quorvelantis", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void ShowInformationBox(const std::string& message) {
-    MessageBoxW(nullptr, Widen(message).c_str(), L"Quorvelantis", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+void ShowInformationBox(const std::string& message, HWND owner) {
+    MessageBoxW(owner, Widen(message).c_str(), L"Quorvelantis", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }

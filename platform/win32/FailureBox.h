@@ -8,5 +8,6 @@
 // A modal error box titled "Quorvelantis" holding the message, over `owner` when there is one.
 void ShowFailureBox(HWND owner, const std::string& message);
 
-// The same box for a message that tells rather than warns (the answer to --help or --version).
-void ShowInformationBox(const std::string& message);
+// The same box for a message that tells rather than warns (the answer to --help or --version, a
+// screen saver's settings), over `owner` when there is one.
+void ShowInformationBox(const std::string& message, HWND owner = nullptr);

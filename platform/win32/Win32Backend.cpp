@@ -5,6 +5,10 @@
 // DIB section (TDibPresenter). The order of events, following the monitor, refitting and pointer
 // moves are the shared layer's (WindowBackend.h); Windows itself gives the window its first pointer
 // move.
+// As a screen saver (TWin32Host) the window is a topmost one over the virtual screen, the picture
+// composed for the primary monitor and shown there, the other monitors black, the pointer hidden;
+// what ends it is TSaverEnding's. As a saver's preview it is a child window filling its parent's
+// client area, the picture composed for that size; it ends when the parent goes away.
 // It does not do: display-mode switching, more than one window, text input. It leaves the screen
 // saver and power saving alone: it neither asks the system to stay awake nor refuses SC_SCREENSAVE.
 #include "platform/win32/Win32Backend.h"
@@ -16,6 +20,7 @@
 
 #include "platform/win32/DibPresenter.h"
 #include "platform/win32/FailureBox.h"
+#include "platform/win32/SaverEnding.h"
 #include "platform/win32/SystemText.h"
 #include "platform/win32/X87ControlWord.h"
 
@@ -45,6 +50,12 @@ bool ReadPrimaryMonitor(TMonitor& m) {
                       ? mode.dmDisplayFrequency
                       : 0.0;
     return m.width > 0 && m.height > 0;
+}
+
+// The rectangle of every monitor together, in screen coordinates.
+RECT VirtualScreen() {
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 std::string LastError() { return SystemMessage(GetLastError()); }
@@ -98,9 +109,11 @@ HICON MakeIcon(const std::uint32_t* argb) {
 class Win32Backend final : public TWindowBackend {
 public:
     // Windows decides which moves a window gets, as the program was made for: every one is handed on.
-    Win32Backend() : TWindowBackend(TRepeatedMoves::HandedOn) {
+    explicit Win32Backend(const TWin32Host& host)
+        : TWindowBackend(TRepeatedMoves::HandedOn), host_(host), parent_(reinterpret_cast<HWND>(host.parent)) {
         // Not left to the start-up code: set here first, and restored before every event.
         MakeX87Exact();
+        if (host_.kind != TWin32Host::Window) TurnByItself();
     }
 
     ~Win32Backend() override {
@@ -120,12 +133,16 @@ public:
         wc.style = CS_OWNDC;
         wc.lpfnWndProc = WindowProc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        // Over a screen saver the pointer is hidden (WM_SETCURSOR).
+        wc.hCursor = host_.kind == TWin32Host::Saver ? nullptr : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         wc.lpszClassName = kWindowClass;
         if (!RegisterClassExW(&wc)) throw Exception("cannot register the window class: " + LastError());
         registered_ = true;
         TMonitor monitor;
-        if (!ReadPrimaryMonitor(monitor)) throw Exception("cannot read the primary monitor's size: " + LastError());
+        if (host_.kind == TWin32Host::Preview && !ReadMonitor(monitor))
+            throw Exception("cannot read the size of the window to show the preview in: " + LastError());
+        if (host_.kind != TWin32Host::Preview && !ReadPrimaryMonitor(monitor))
+            throw Exception("cannot read the primary monitor's size: " + LastError());
         SetMonitor(monitor);
         // Windows 10 before version 1803 has no high-resolution timers: a plain one then, with the
         // system's timer at 1 ms so that it can keep to the frames' times.
@@ -152,6 +169,7 @@ public:
 
 protected:
     void OpenWindow(const TWindowSettings& settings) override {
+        if (host_.kind != TWin32Host::Window) return OpenSaverWindow(settings);
         const bool maximised = settings.windowState == wsMaximized;
         // Borderless, yet with the system menu and the minimise and maximise boxes, so that Alt+F4,
         // the taskbar and Win+Down work on it as on any window.
@@ -194,7 +212,21 @@ protected:
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
 
+    // A preview's parent may go away without a word to a child in another process (wine sends none):
+    // asked at every event.
+    bool TakeCloseSignal() override {
+        if (host_.kind != TWin32Host::Preview || parentGoneTold_ || IsWindow(parent_)) return false;
+        parentGoneTold_ = true;
+        return true;
+    }
+
     bool MonitorsChanged() override {
+        // A preview's monitor is its parent's client area: looked at once a frame.
+        if (host_.kind == TWin32Host::Preview) {
+            RECT client;
+            return GetClientRect(parent_, &client) &&
+                   (client.right - client.left != Monitor().width || client.bottom - client.top != Monitor().height);
+        }
         // Windows says when the monitors change; wine does not for changes made outside it (xrandr
         // on its X server), so the primary monitor is also read again once a second.
         const std::uint64_t now = Now();
@@ -204,12 +236,26 @@ protected:
         return true;
     }
 
-    bool ReadMonitor(TMonitor& m) override { return ReadPrimaryMonitor(m); }
+    bool ReadMonitor(TMonitor& m) override {
+        if (host_.kind != TWin32Host::Preview) return ReadPrimaryMonitor(m);
+        TMonitor primary;
+        RECT client;
+        if (!GetClientRect(parent_, &client)) return false;
+        m = TMonitor{};
+        m.width = client.right - client.left;
+        m.height = client.bottom - client.top;
+        m.refreshHz = ReadPrimaryMonitor(primary) ? primary.refreshHz : 0.0;
+        return m.width > 0 && m.height > 0;
+    }
 
     // A maximised window covers the primary monitor as it is now (the size comes with WM_SIZE,
-    // before the program hears of the change).
+    // before the program hears of the change); a saver covers every monitor, a preview its parent.
     void PlaceWindow(const TMonitor& m) override {
-        if (window_ && IsZoomed(window_))
+        if (window_ && host_.kind == TWin32Host::Saver) {
+            PlaceSaver();
+        } else if (window_ && host_.kind == TWin32Host::Preview) {
+            SetWindowPos(window_, nullptr, 0, 0, m.width, m.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (window_ && IsZoomed(window_))
             SetWindowPos(window_, nullptr, m.x, m.y, m.width, m.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
@@ -247,6 +293,10 @@ private:
     }
 
     LRESULT Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
+        if (host_.kind != TWin32Host::Window) {
+            LRESULT result = 0;
+            if (HandleSaver(window, message, w, l, result)) return result;
+        }
         TBackendEvent e;
         switch (message) {
         case WM_MOUSEMOVE: {
@@ -319,6 +369,87 @@ private:
         }
     }
 
+    // A screen saver's window, or a preview's.
+    void OpenSaverWindow(const TWindowSettings& settings) {
+        const COLORREF colour = ToColorRef(settings.color);
+        background_ = CreateSolidBrush(colour);
+        const bool saver = host_.kind == TWin32Host::Saver;
+        const RECT v = VirtualScreen();
+        // Topmost, not on the taskbar; a preview, a child that takes no input.
+        window_ = saver ? CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass, Widen(settings.caption).c_str(),
+                                          WS_POPUP, v.left, v.top, v.right - v.left, v.bottom - v.top, nullptr, nullptr,
+                                          GetModuleHandleW(nullptr), this)
+                        : CreateWindowExW(0, kWindowClass, Widen(settings.caption).c_str(), WS_CHILD | WS_DISABLED, 0, 0,
+                                          Monitor().width, Monitor().height, parent_, nullptr, GetModuleHandleW(nullptr),
+                                          this);
+        if (!window_) throw Exception("cannot create the window: " + LastError());
+        auto presenter = std::make_unique<TDibPresenter>(window_, ToPixel(colour));
+        dib_ = presenter.get();
+        SetPresenter(std::move(presenter));
+        if (!saver) {
+            ::ShowWindow(window_, SW_SHOWNA);
+            return;
+        }
+        PlaceSaver();
+        POINT pointer;
+        ending_.Start(GetCursorPos(&pointer) ? &pointer : nullptr);
+        ::ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+    }
+
+    // Over the virtual screen, the picture on the primary monitor.
+    void PlaceSaver() {
+        const RECT v = VirtualScreen();
+        const TMonitor& m = Monitor();
+        origin_ = POINT{v.left, v.top};
+        dib_->SetArea(RECT{m.x - v.left, m.y - v.top, m.x - v.left + m.width, m.y - v.top + m.height});
+        SetWindowPos(window_, HWND_TOPMOST, v.left, v.top, v.right - v.left, v.bottom - v.top, SWP_NOACTIVATE);
+        RequestRefit();
+    }
+
+    // What a saver or a preview does with a message itself; false for what it handles as any window.
+    bool HandleSaver(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result) {
+        if (host_.kind == TWin32Host::Saver && ending_.Ends(message, w, l, origin_)) {
+            if (!ended_) Push(TBackendEvent::CloseRequest);
+            ended_ = true;
+            result = message == WM_ACTIVATEAPP || message == WM_ACTIVATE ? DefWindowProcW(window, message, w, l) : 0;
+            return true;
+        }
+        switch (message) {
+        case WM_SETCURSOR:
+            // No pointer over a screen saver.
+            if (host_.kind != TWin32Host::Saver) return false;
+            SetCursor(nullptr);
+            result = TRUE;
+            return true;
+        case WM_SYSCOMMAND:
+            // Already the screen saver: Windows' own start of one is not another.
+            if ((w & 0xFFF0) != SC_SCREENSAVE) return false;
+            result = 0;
+            return true;
+        case WM_DESTROY:
+            // A preview goes with its parent.
+            if (host_.kind == TWin32Host::Preview && !ended_) Push(TBackendEvent::CloseRequest);
+            ended_ = true;
+            return false;
+        case WM_DISPLAYCHANGE:
+            // Monitors added or taken away: the saver covers them all again at once.
+            if (host_.kind == TWin32Host::Saver) PlaceSaver();
+            return false;
+        case WM_NCDESTROY:
+            if (window == window_) window_ = nullptr;
+            return false;
+        case WM_MOUSEMOVE:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            // Nobody steers a saver.
+            result = message == WM_SYSKEYDOWN ? DefWindowProcW(window, message, w, l) : 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // Whether windows above it cover it whole. With the desktop composed (Windows 8 and later) a
     // window's visible region no longer says so: the windows in front of it are taken off its
     // rectangle one by one. Cloaked windows (other virtual desktops) and see-through ones do not
@@ -343,6 +474,14 @@ private:
         return covered;
     }
 
+    TWin32Host host_;
+    HWND parent_ = nullptr;
+    // A saver's or a preview's: its presenter, where its client area begins, what ends it, and
+    // whether it was asked to end or its preview's parent was found gone.
+    TDibPresenter* dib_ = nullptr;
+    POINT origin_{0, 0};
+    TSaverEnding ending_;
+    bool ended_ = false, parentGoneTold_ = false;
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     HBRUSH background_ = nullptr;
@@ -356,4 +495,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<TBackend> MakeWin32Backend() { return std::make_unique<Win32Backend>(); }
+std::unique_ptr<TBackend> MakeWin32Backend(const TWin32Host& host) { return std::make_unique<Win32Backend>(host); }

@@ -17,10 +17,15 @@
 //   quorvelantis-probe fail   the display cannot be used: the backend fails to start with the
 //                             message "cannot use the display: the probe refuses it", and the
 //                             program reports it as it reports any such failure
+//   quorvelantis-probe preview W H MS  a screen saver's preview in a window of this process with a
+//                             W x H client area at the screen's corner, which it destroys after
+//                             MS ms: wine shows no child window that one process puts in another's,
+//                             so the preview's picture is seen here
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,12 +112,36 @@ private:
 
 } // namespace
 
+// The preview's parent, as Screen Saver Settings would make it, destroyed after ms milliseconds.
+HWND MakePreviewParent(int width, int height, unsigned ms) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = L"ProbePreviewParent";
+    RegisterClassW(&wc);
+    HWND parent = CreateWindowW(wc.lpszClassName, L"Preview", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    // The program's own loop dispatches the timer.
+    if (parent) SetTimer(parent, 1, ms, [](HWND w, UINT, UINT_PTR, DWORD) { DestroyWindow(w); });
+    return parent;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "preview") == 0) {
+        HWND parent = MakePreviewParent(std::atoi(argv[2]), std::atoi(argv[3]), static_cast<unsigned>(std::atol(argv[4])));
+        if (!parent) return 1;
+        TWin32Host host;
+        host.kind = TWin32Host::Preview;
+        host.parent = reinterpret_cast<std::uintptr_t>(parent);
+        TProbe probe(MakeWin32Backend(host), false, -1);
+        return RunProgram(probe, QuorvelantisMain);
+    }
     const bool run = argc == 2 && std::strcmp(argv[1], "run") == 0;
     const bool fail = argc == 2 && std::strcmp(argv[1], "fail") == 0;
     const bool still = argc == 3 && std::strcmp(argv[1], "still") == 0;
     if (!run && !fail && !still) {
-        std::fprintf(stderr, "usage: quorvelantis-probe run|fail|still TICKS\n");
+        std::fprintf(stderr, "usage: quorvelantis-probe run|fail|still TICKS|preview W H MS\n");
         return 2;
     }
     // Lines end in LF, as the shell scripts reading them expect.

@@ -1,10 +1,15 @@
 // A small Windows helper for the tests under wine, run in the same prefix as the program: it looks at
 // the program's windows from the outside, as Windows sees them.
 //   wintool window TIMEOUT_MS      waits for the program's window; prints "rect L T R B", "popup 0|1",
-//                                  "maximised 0|1" and "dpi-awareness N"
+//                                  "maximised 0|1", "topmost 0|1" and "dpi-awareness N"
 //                                  (0 unaware, 1 system, 2 per monitor; "unknown" without the call)
 //   wintool msgbox TIMEOUT_MS      waits for a message box titled "Quorvelantis", prints its text and
 //                                  presses its OK button
+//   wintool owner TIMEOUT_MS       the same, but prints the box's owner window (0 for none)
+//   wintool parent W H MS          makes a window with a W x H client area, as Screen Saver Settings
+//                                  makes one for a preview; prints its handle, and after MS ms
+//                                  "child CLASS W H" for each window in it, destroys it and
+//                                  prints "destroyed"
 //   wintool shortcut FILE.lnk      prints the program a shortcut starts
 //   wintool syscolor               prints the button face's colour (clBtnFace) as RRGGBB
 //   wintool cover MS               covers the primary monitor with a window of its own for MS ms
@@ -20,6 +25,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -67,6 +73,7 @@ int Window(long timeoutMs) {
     const LONG style = GetWindowLongW(w, GWL_STYLE);
     std::printf("popup %d\n", (style & WS_POPUP) && !(style & WS_CAPTION) && !(style & WS_THICKFRAME) ? 1 : 0);
     std::printf("maximised %d\n", IsZoomed(w) ? 1 : 0);
+    std::printf("topmost %d\n", GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST ? 1 : 0);
     // Looked up by name: the calls came with Windows 10 version 1607.
     using ContextOf = HANDLE(WINAPI*)(HWND);
     using AwarenessOf = int(WINAPI*)(HANDLE);
@@ -81,14 +88,17 @@ int Window(long timeoutMs) {
     return 0;
 }
 
-int MessageBoxText(long timeoutMs) {
+int MessageBoxText(long timeoutMs, bool owner) {
     // The class of dialog boxes, which MessageBox makes.
     HWND box = Wait(L"#32770", L"Quorvelantis", timeoutMs);
     if (!box) return Fail("no message box titled Quorvelantis");
     // MessageBox gives its text the control id 0xFFFF.
     wchar_t text[4096] = L"";
     GetDlgItemTextW(box, 0xFFFF, text, 4096);
-    std::printf("%s\n", Narrow(text).c_str());
+    if (owner)
+        std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(GetWindow(box, GW_OWNER))));
+    else
+        std::printf("%s\n", Narrow(text).c_str());
     std::fflush(stdout);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
@@ -125,6 +135,38 @@ int Cover(long ms) {
     PumpFor(ms);
     DestroyWindow(cover);
     PumpFor(100);
+    return 0;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+    wchar_t name[256] = L"";
+    GetClassNameW(child, name, 256);
+    RECT r{};
+    GetClientRect(child, &r);
+    std::printf("child %s %ld %ld\n", Narrow(name).c_str(), r.right - r.left, r.bottom - r.top);
+    return TRUE;
+}
+
+int Parent(int width, int height, long ms) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = L"WintoolParent";
+    RegisterClassW(&wc);
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND parent = CreateWindowW(wc.lpszClassName, L"Preview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 300, 200,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!parent) return Fail("cannot make the parent window");
+    ShowWindow(parent, SW_SHOW);
+    std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(parent)));
+    std::fflush(stdout);
+    PumpFor(ms);
+    EnumChildWindows(parent, PrintChild, 0);
+    DestroyWindow(parent);
+    std::printf("destroyed\n");
+    std::fflush(stdout);
     return 0;
 }
 
@@ -174,13 +216,15 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc == 3 && command == "window") return Window(std::atol(argv[2]));
-    if (argc == 3 && command == "msgbox") return MessageBoxText(std::atol(argv[2]));
+    if (argc == 3 && command == "msgbox") return MessageBoxText(std::atol(argv[2]), false);
+    if (argc == 3 && command == "owner") return MessageBoxText(std::atol(argv[2]), true);
+    if (argc == 5 && command == "parent") return Parent(std::atoi(argv[2]), std::atoi(argv[3]), std::atol(argv[4]));
     if (argc == 3 && command == "shortcut") return Shortcut(argv[2]);
     if (argc == 2 && command == "syscolor") return SysColor();
     if (argc == 3 && command == "cover") return Cover(std::atol(argv[2]));
     if (argc == 3 && command == "minimize") return Minimize(std::atol(argv[2]));
     if (argc == 2 && command == "endsession") return EndSession();
-    std::fprintf(stderr, "usage: wintool window TIMEOUT_MS | msgbox TIMEOUT_MS | shortcut FILE.lnk | syscolor | "
-                         "cover MS | minimize MS | endsession\n");
+    std::fprintf(stderr, "usage: wintool window TIMEOUT_MS | msgbox TIMEOUT_MS | owner TIMEOUT_MS | parent W H MS | "
+                         "shortcut FILE.lnk | syscolor | cover MS | minimize MS | endsession\n");
     return 2;
 }
