@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The screen saver, quorvelantis.scr, under wine inside Xvfb without a window manager: /s over the
+# screen, topmost, its picture a frame of the saver's script, ended by a key, a click and a 10-pixel
+# move but not by a 1-pixel one, status 0; /p in a parent window that another program made at
+# 152 x 112 (the preview a child of it at its client size, ending within a second of the parent's
+# end) and, through the test build, the preview's picture at that size; /c, /c:HWND and no argument
+# give the box saying there is nothing to set, /a ends at once, anything else is a box and status 2;
+# quorvelantis.exe given /s is the plain program.
+#   saver.sh WINE_SH WINE_ROOT SCR EXE PROBE WINTOOL LINUX_REPLAY XTOOL FIND_FRAME
+set -u
+wine_sh=$1 wine_root=$2 scr=$3 exe=$4 probe=$5 wintool=$6 replay=$7 xtool=$8 find_frame=$9
+prog=$scr
+source "$(dirname "$0")/../desktop/lib.sh"
+source "$(dirname "$0")/lib_wine.sh"
+
+W=1024 H=768 CX=512 CY=384
+start_server xvfb Xvfb -screen 0 "${W}x${H}x24" -nolisten tcp -noreset
+windows --start || abort "wine did not start on $DISPLAY"
+
+# The saver's input for up to FRAMES frames at W x H, and the frame of it a screenshot shows.
+#   saver_frame PNG W H FRAMES
+saver_frame() {
+    "$replay" --saver-script "$4" "$2" "$3" > "$tmp/saver.script" && "$find_frame" "$tmp/saver.script" "$1"
+}
+
+# Starts the saver with the pointer resting off the centre, and waits for its window.
+start_saver() {
+    xdotool mousemove $((CX + 40)) $((CY + 30))
+    run_windows "$scr" /s
+    wait_window
+}
+
+# --- /s: over the screen, topmost, turning by itself -------------------------------------------
+if start_saver; then
+    expect "the saver's window is not the whole screen: $("$xtool" geometry "$win")" \
+        test "$("$xtool" geometry "$win")" = "0 0 $W $H"
+    windows "$wintool" window 5000 > "$tmp/window" 2>&1
+    for line in "rect 0 0 $W $H" "popup 1" "topmost 1"; do
+        expect "Windows does not see '$line' of the saver's window: $(tr '\n' ',' < "$tmp/window")" grep -qx "$line" "$tmp/window"
+    done
+    # Exact: each screenshot is a frame of the saver's script, and a later one a later frame.
+    shown() { shot "$tmp/saver-$1.png" && k=$(saver_frame "$tmp/saver-$1.png" "$W" "$H" 1200); }
+    if poll 5 shown a; then
+        first=$k
+        sleep 0.5
+        if shown b && [ "$k" -gt "$first" ]; then pass; else
+            fail "half a second later the saver showed ${k:-no frame of its script} after frame $first"
+        fi
+    else
+        fail "the saver's picture is no frame of the saver's script at ${W}x$H in 1200 frames"
+    fi
+    # A jitter of a pixel leaves it; ten pixels end it.
+    xdotool mousemove_relative 1 0
+    sleep 0.5
+    expect "a 1-pixel move ended the saver: $(cat "$tmp/err")" kill -0 "$prog_pid"
+    xdotool mousemove_relative -- 9 -3
+    wait_exit 2
+    expect "a 10-pixel move: status $status within two seconds" test "$status" = 0
+else
+    fail "/s: $window_missing"
+fi
+stop_program
+
+# --- A key and a click end it too ----------------------------------------------------------------
+for how in "key a" "click 1"; do
+    if start_saver; then
+        sleep 0.3
+        # shellcheck disable=SC2086 # a command and its argument
+        xdotool $how
+        wait_exit 2
+        expect "/s, then $how: status $status within two seconds" test "$status" = 0
+    else
+        fail "/s for $how: $window_missing"
+    fi
+    stop_program
+done
+
+# --- /p in another program's window: a child at its client size, gone with it -------------------
+background parent bash "$wine_sh" "$wine_root" "$wintool" parent 152 112 3000
+parent_pid=${helper_pids[-1]}
+have_handle() { [ -s "$tmp/parent.log" ]; }
+if poll 10 have_handle; then
+    handle=$(head -n 1 "$tmp/parent.log" | tr -d '\r')
+    run_windows "$scr" /p "$handle"
+    wait "$parent_pid" 2> /dev/null
+    tr -d '\r' < "$tmp/parent.log" > "$tmp/children"
+    expect "the preview is not one child of class Quorvelantis at 152x112: $(tr '\n' ',' < "$tmp/children")" \
+        test "$(grep -c '^child' "$tmp/children")" = 1 -a "$(grep '^child' "$tmp/children")" = "child Quorvelantis 152 112"
+    wait_exit 1
+    expect "the preview ran on a second after its parent was destroyed (status $status)" test "$status" = 0
+else
+    fail "wintool made no parent window: $(cat "$tmp/parent.log")"
+fi
+stop_program
+
+# --- The preview's picture, where wine shows it: a parent in the same process --------------------
+prog=$probe
+run_windows "$probe" preview 152 112 4000
+previewing() { shot "$tmp/preview.png" 0 0 152 112 && k=$(saver_frame "$tmp/preview.png" 152 112 1200); }
+if poll 5 previewing; then pass; else
+    fail "the preview's picture is no frame of the saver's script at 152x112 in 1200 frames"
+fi
+wait_exit 5
+expect "the preview in its own process's parent: status $status once the parent went" test "$status" = 0
+prog=$scr
+
+# --- Settings, the password request, the wrong words -----------------------------------------------
+for words in "" "/c" "-C"; do
+    # shellcheck disable=SC2086 # no words, or one
+    run_windows "$scr" $words
+    answer=$(windows "$wintool" msgbox 10000 2>&1)
+    wait_exit 5
+    expect "'$words' gave the box '$answer' and status $status" \
+        test "$status" = 0 -a "${answer#Quorvelantis has nothing to set}" != "$answer"
+done
+background owner bash "$wine_sh" "$wine_root" "$wintool" parent 200 150 4000
+have_owner() { [ -s "$tmp/owner.log" ]; }
+if poll 10 have_owner; then
+    handle=$(head -n 1 "$tmp/owner.log" | tr -d '\r')
+    run_windows "$scr" "/c:$handle"
+    owner=$(windows "$wintool" owner 10000 2>&1)
+    wait_exit 5
+    expect "/c:$handle: the box's owner is '$owner', status $status" test "$owner" = "$handle" -a "$status" = 0
+fi
+run_windows "$scr" /a
+wait_exit 3
+expect "/a: status $status within three seconds" test "$status" = 0
+for words in "/x|unrecognized argument '/x'" "/p 999999|no window 999999 to show the preview in"; do
+    IFS='|' read -r given message <<< "$words"
+    # shellcheck disable=SC2086 # a switch and its handle
+    run_windows "$scr" $given
+    answer=$(windows "$wintool" msgbox 10000 2>&1)
+    wait_exit 5
+    expect "$given: the box '$answer' and status $status" test "$status" = 2 -a "${answer#"$message"}" != "$answer"
+done
+
+# --- quorvelantis.exe given /s: the program as it always was -------------------------------------
+xdotool mousemove $CX $CY
+prog=$exe
+run_windows "$exe" /s
+if wait_window; then
+    windows "$wintool" window 5000 > "$tmp/window" 2>&1
+    expect "quorvelantis.exe /s is not the maximised window: $(tr '\n' ',' < "$tmp/window")" \
+        grep -qx "maximised 1" "$tmp/window"
+    first_frame "$W" "$H" "$tmp/first.png"
+    standing() { shot "$tmp/exe.png" && same "$tmp/exe.png" "$tmp/first.png"; }
+    expect "quorvelantis.exe /s does not show the still start-up picture" poll 3 standing
+    xdotool key Escape
+    wait_exit 3
+    expect "quorvelantis.exe /s: Esc gave status $status" test "$status" = 0
+else
+    fail "quorvelantis.exe /s: $window_missing"
+fi
+
+finish
