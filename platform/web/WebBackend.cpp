@@ -7,6 +7,8 @@
 // (WindowBackend.h). Frames go on the canvas through TCanvasPresenter. The program's loop blocks as
 // on the desktop: Asyncify suspends it in Pump and the page runs meanwhile, so neither app/ nor the
 // framework knows it is in a browser.
+// Asked by the page's address (index.html?saver), it is a screen saver turning by itself, for kiosks
+// and signs: the shared layer steers, and the keys and the pointer steer nothing.
 // It does not do: closing the page (an ended program leaves its last picture dimmed, with a line
 // saying so), text input, more than one canvas.
 #include "platform/web/WebBackend.h"
@@ -33,7 +35,10 @@ WebBackend* current = nullptr;
 
 class WebBackend final : public TWindowBackend {
 public:
-    WebBackend() { current = this; }
+    explicit WebBackend(bool saver) {
+        current = this;
+        if (saver) TurnByItself();
+    }
     ~WebBackend() override {
         current = nullptr;
         if (listening_) emscripten_html5_remove_all_event_listeners();
@@ -147,4 +152,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TBackend> MakeWebBackend() { return std::make_unique<WebBackend>(); }
+std::unique_ptr<TBackend> MakeWebBackend(bool saver) { return std::make_unique<WebBackend>(saver); }
+
+bool PageAsksForSaver() { return qv_glue_saver() != 0; }

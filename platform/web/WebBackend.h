@@ -5,5 +5,9 @@
 
 #include "platform/Backend.h"
 
-// Creates the browser backend. Nothing touches the page until Start().
-std::unique_ptr<TBackend> MakeWebBackend();
+// Creates the browser backend; as a screen saver, turning by itself. Nothing touches the page until
+// Start().
+std::unique_ptr<TBackend> MakeWebBackend(bool saver = false);
+
+// Whether the page's address asks for the screen saver: index.html?saver, for kiosks and signs.
+bool PageAsksForSaver();

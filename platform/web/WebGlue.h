@@ -5,6 +5,8 @@
 extern "C" {
 // Finds the canvas by a CSS selector; 0 when the page has none.
 int qv_glue_bind(const char* selector);
+// 1 when the page's address asks for the screen saver (index.html?saver), 0 otherwise.
+int qv_glue_saver(void);
 // Waits until qv_glue_wake is called (by a frame or input) or ms milliseconds have passed, while the
 // page runs: the program's loop goes on from here afterwards.
 void qv_glue_wait(int ms);

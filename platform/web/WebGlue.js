@@ -43,6 +43,11 @@ mergeInto(LibraryManager.library, {
     HEAP32[height >> 2] = Math.max(1, Math.round(window.innerHeight * ratio));
   },
 
+  // A kiosk's or a sign's page: index.html?saver (any value, or none).
+  qv_glue_saver: function() {
+    return new URLSearchParams(window.location.search).has('saver') ? 1 : 0;
+  },
+
   qv_glue_bind__deps: ['$QV'],
   qv_glue_bind: function(selector) {
     QV.canvas = document.querySelector(UTF8ToString(selector));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two builds of the replay tool must print the same frames and axes byte for byte: the x87 one and
 # one on the software extended type, or one for another processor run under an emulator. Runs the
-# golden scripts and COUNT random scripts made from fixed seeds, each with --trace and --axes.
+# golden scripts and COUNT random scripts made from fixed seeds, each with --trace and --axes, and
+# compares the screen saver's script (--saver-script) for a round of its point.
 #   compare_replays.sh REFERENCE_REPLAY REPLAY GOLDEN_DIR COUNT [EMULATOR ARGS...]
 set -u
 reference=$1 replay=$2 golden=$3 count=$4
@@ -55,6 +56,21 @@ run_both() { # NAME SCRIPT_FILE
         passes=$((passes + 1))
     fi
 }
+
+# The screen saver's input, which the saver computes in the shared code of every build: a round of
+# 3,600 frames, at the tool's default screen and at one whose halves truncate.
+for size in "" "1365 767"; do
+    # shellcheck disable=SC2086 # no size, or two words
+    "$reference" --saver-script 3600 $size > "$tmp/reference" 2> "$tmp/reference.err"
+    # shellcheck disable=SC2086
+    ${emulator[@]+"${emulator[@]}"} "$replay" --saver-script 3600 $size > "$tmp/other" 2> "$tmp/other.err"
+    if [ ! -s "$tmp/reference" ] || ! cmp -s "$tmp/reference" "$tmp/other"; then
+        echo "FAIL: --saver-script 3600 $size: the outputs differ: $(diff "$tmp/reference" "$tmp/other" | head -n 4 | tr '\n' ' ') $(head -c 200 "$tmp/other.err")"
+        failures=$((failures + 1))
+    else
+        passes=$((passes + 1))
+    fi
+done
 
 for script in "$golden"/*.script; do
     run_both "$(basename "$script")" "$script"

@@ -1,6 +1,6 @@
 // The page in a real browser, Chromium or Firefox ESR (Debian's), each run with a profile of its
 // own, driven through puppeteer-core with real input events: dist/web from a static server on the
-// loopback address, and from disk. The canvas's pixels are compared with the native replay tool's
+// loopback address, and from disk; the saver's page, index.html?saver. The canvas's pixels are compared with the native replay tool's
 // frames for the same input.
 //   node page_test.js chrome|firefox DIST_DIR NATIVE_REPLAY
 'use strict';
@@ -385,6 +385,50 @@ async function devicePixels(server) {
   }
 }
 
+// The saver's page, index.html?saver, turns by itself with the pointer resting on the centre, where
+// the plain page stands still: each picture is a frame of the saver's script at the canvas's size,
+// keys and drags changing nothing of it.
+async function saver(server) {
+  const run = await launch(640, 480);
+  const {page} = run;
+  try {
+    await page.goto(server.url + 'index.html');
+    if (!await waitFirstFrame(page, 'the plain page')) return;
+    let [w, h] = await deviceSize(page);
+    await page.mouse.move(w >> 1, h >> 1);
+    await sleep(200);
+    await still(page, 'the plain page with the pointer on the centre');
+
+    await page.goto(server.url + 'index.html?saver');
+    const loaded = Date.now();
+    if (!await waitFirstFrame(page, 'the saver\'s page')) return;
+    [w, h] = await deviceSize(page);
+    await page.mouse.move(w >> 1, h >> 1);
+    await page.keyboard.press('Digit3');
+    await page.mouse.down();
+    await page.mouse.move(w >> 1, h - 1);
+    await page.mouse.up();
+    await page.mouse.move(w >> 1, h >> 1);
+    await sleep(300);
+    const shown = await canvas(page);
+    // Tried nearest first to the count the time since loading gives at 60 frames a second.
+    const guess = Math.round((Date.now() - loaded) / 1000 * 60);
+    const counts = Array.from({length: 600}, (_, i) => i + 1).sort((p, q) => Math.abs(p - guess) - Math.abs(q - guess));
+    const saverFrame = (k) => {
+      const script = spawnSync(replay, ['--saver-script', String(k), String(w), String(h)]);
+      return frame(script.stdout);
+    };
+    const found = counts.slice(0, 240).find((k) => same(saverFrame(k), shown));
+    if (check(found !== undefined, `the saver's page shows none of the frames of the saver's script at ${w}x${h} near ${guess}`)) {
+      console.log(`${browserName}: the saver's page showed frame ${found}, ${guess} by the clock`);
+    }
+    check(!same(await waitChange(page, shown), shown), 'the saver\'s page did not turn with the pointer on the centre');
+    cleanRun(run, server, 'the saver\'s page');
+  } finally {
+    await run.browser.close();
+  }
+}
+
 // Installable and offline: over http the app's manifest and the worker are taken, the worker keeps
 // the page's files, and with the server gone a reload still runs the animation from them.
 async function installedAndOffline(server) {
@@ -467,7 +511,7 @@ function manifest() {
 
 (async () => {
   manifest();
-  for (const test of [browseAndSteer, devicePixels, installedAndOffline, fromDisk, withoutWebAssembly]) {
+  for (const test of [browseAndSteer, devicePixels, saver, installedAndOffline, fromDisk, withoutWebAssembly]) {
     const server = await serve(dist);
     try {
       await test(server);

@@ -30,6 +30,16 @@ compare() {
     expect "$name: no frames traced" grep -q '^frame 1$' "$tmp/linux.out"
 }
 
+# --- The screen saver's input, a round of its point at two screens -----------------------------
+for size in "" "1365 767"; do
+    # shellcheck disable=SC2086 # no size, or two words
+    "$linux_replay" --saver-script 3600 $size > "$tmp/linux.out"
+    # shellcheck disable=SC2086
+    bash "$wine_sh" "$wine_root" "$win_replay" --saver-script 3600 $size > "$tmp/windows.out" 2> "$tmp/windows.err"
+    expect "--saver-script 3600 $size: the outputs differ: $(diff "$tmp/linux.out" "$tmp/windows.out" | head -n 4 | tr '\n' ' ') $(head -c 200 "$tmp/windows.err")" \
+        cmp -s "$tmp/linux.out" "$tmp/windows.out"
+done
+
 # --- The golden scripts, and their frames -----------------------------------------------------
 for script in "$golden"/*.script; do
     name=$(basename "$script" .script)
