@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The package's desktop entry and AppStream metadata as the desktops' own validators read them, and
-# the version and licence that several files repeat, agreeing.
+# The package's desktop entry and AppStream metadata as the desktops' own validators read them, its
+# xscreensaver display mode, and the version and licence that several files repeat, agreeing.
 #   metadata.sh SOURCE_DIR VERSION
 src=$1 version=$2
 source "$(dirname "$0")/lib.sh"
@@ -20,6 +20,18 @@ expect "Icon=$icon is not among the package's icons" test -f "$tmp/root/usr/shar
 metainfo=$tmp/root/usr/share/metainfo/$app_id.metainfo.xml
 expect "appstreamcli validate: $(appstreamcli validate --no-net "$metainfo" 2>&1 | tr '\n' ' ')" \
     appstreamcli validate --no-net "$metainfo"
+
+# The xscreensaver display mode where Debian's xscreensaver keeps them: the program under its hacks'
+# folder, and a page for xscreensaver-settings that names it and runs it on xscreensaver's window.
+hack=$tmp/root/usr/libexec/xscreensaver/quorvelantis
+expect "usr/libexec/xscreensaver/quorvelantis is not the program: $(readlink "$hack")" \
+    test "$(readlink -f "$hack")" = "$(readlink -f "$tmp/root/usr/bin/quorvelantis")"
+expect "the xscreensaver page does not name the program with --root" python3 -c '
+import sys, xml.etree.ElementTree as tree
+page = tree.parse(sys.argv[1]).getroot()
+sys.exit(not (page.tag == "screensaver" and page.get("name") == "quorvelantis" and
+              [c.get("arg") for c in page.iter("command")] == ["--root"] and page.findtext("_description").strip()))
+' "$tmp/root/usr/share/xscreensaver/config/quorvelantis.xml"
 
 # One version everywhere: the project's, the changelog's newest entry, the newest AppStream release
 # and the manual pages' headers.
