@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows packages, made as `tools/dev windows` makes them: the zip's contents and the DLLs its
 # programs need; then the installer in a fresh wine prefix inside Xvfb: a silent install puts the
-# program and its Start-menu shortcut in place with an entry among the installed programs, the
-# installed program shows the start-up picture, and a silent uninstall leaves no file of it.
+# program and its Start-menu shortcut in place with an entry among the installed programs and the
+# screen saver in the system folder, the installed program shows the start-up picture, and a
+# silent uninstall leaves no file of it.
 #   installer.sh SOURCE_DIR BUILD_DIR WINE_SH WINE_ROOT WINTOOL LINUX_REPLAY XTOOL
 set -u
 src=$1 build=$2 wine_sh=$3 wine_root=$4 wintool=$5 replay=$6 xtool=$7
@@ -20,11 +21,12 @@ expect "no $zip_file" test -s "$zip_file"
 expect "no $msi" test -s "$msi"
 echo "zip $(stat -c %s "$zip_file") bytes, installer $(stat -c %s "$msi") bytes"
 
-# --- The zip: four files, and programs that need only Windows' own DLLs ------------------------
+# --- The zip: five files, and programs that need only Windows' own DLLs ------------------------
 expect "the zip holds: $(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')" \
-    test "$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt quorvelantis-replay.exe quorvelantis.exe "
+    test "$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt quorvelantis-replay.exe quorvelantis.exe quorvelantis.scr "
 mkdir "$tmp/zip"
 unzip -q "$zip_file" -d "$tmp/zip"
+expect "the zip's quorvelantis.scr is not quorvelantis.exe" cmp -s "$tmp/zip/quorvelantis.scr" "$tmp/zip/quorvelantis.exe"
 # DLLs that every Windows 10 and 11 has in System32; a runtime linked dynamically (libstdc++,
 # winpthread) would show here.
 system_dlls=" advapi32.dll dwmapi.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll "
@@ -70,6 +72,9 @@ installed=$drive/Program\ Files/Quorvelantis
 for f in quorvelantis.exe quorvelantis-replay.exe LICENSE.txt README.txt; do
     expect "installed $f differs from the zip's" cmp -s "$installed/$f" "$tmp/zip/$f"
 done
+# The screen saver in the 64-bit system folder, where Screen Saver Settings lists savers.
+saver=$(windows --path 'C:\windows\system32\quorvelantis.scr')
+expect "no quorvelantis.scr in the system folder ($saver)" cmp -s "$saver" "$tmp/zip/quorvelantis.scr"
 # The Start menu of the machine (Windows) or of the user (wine puts it there).
 link=$(cd "$drive" && find . -name Quorvelantis.lnk -path '*Start Menu/Programs/*' | head -n 1)
 expect "no Start-menu shortcut Quorvelantis.lnk" test -n "$link"
@@ -116,6 +121,7 @@ files > "$tmp/after"
 expect "files left after the removal: $(comm -13 "$tmp/before" "$tmp/after" | tr '\n' ' ')" \
     test -z "$(comm -13 "$tmp/before" "$tmp/after")"
 expect "the program's folder is still there" test ! -e "$installed"
+expect "the screen saver is still in the system folder" test ! -e "$saver"
 expect "the installed programs' entry is still there" \
     bash -c "! bash '$wine_sh' '$wine_root' reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall' /s 2> /dev/null | grep -q 'REG_SZ    Quorvelantis'"
 
