@@ -120,15 +120,21 @@ void PumpFor(long ms) {
     }
 }
 
-int Cover(long ms) {
+// A class of plain windows that only show a stock brush; its name.
+const wchar_t* PlainClass(const wchar_t* name, int brush) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-    wc.lpszClassName = L"WintoolCover";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(brush));
+    wc.lpszClassName = name;
     RegisterClassW(&wc);
-    HWND cover = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"cover", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+    return name;
+}
+
+int Cover(long ms) {
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST, PlainClass(L"WintoolCover", DKGRAY_BRUSH), L"cover", WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
     if (!cover) return Fail("cannot make the covering window");
     ShowWindow(cover, SW_SHOW);
     UpdateWindow(cover);
@@ -148,16 +154,11 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 }
 
 int Parent(int width, int height, long ms) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszClassName = L"WintoolParent";
-    RegisterClassW(&wc);
     RECT frame{0, 0, width, height};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND parent = CreateWindowW(wc.lpszClassName, L"Preview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 300, 200,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND parent = CreateWindowW(PlainClass(L"WintoolParent", GRAY_BRUSH), L"Preview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                300, 200, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
     if (!parent) return Fail("cannot make the parent window");
     ShowWindow(parent, SW_SHOW);
     std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(parent)));
