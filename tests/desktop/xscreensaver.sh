@@ -122,6 +122,12 @@ for option in -window-id --window-id; do
     rm -f "$tmp/host.log"
 done
 
+# A window that is not there: one line saying so, status 1.
+"$prog" --window-id 0x1fffffff > "$tmp/out" 2> "$tmp/err"
+status=$?
+expect "--window-id of no window: status $status, '$(cat "$tmp/err")'" \
+    test "$status" = 1 -a "$(cat "$tmp/err")" = "Quorvelantis: no window 0x1fffffff to draw in on the display"
+
 # --- -root without xscreensaver draws on the root window itself -------------------------------
 as_user xscreensaver-command -exit > /dev/null 2>&1
 "$prog" -root > "$tmp/out" 2> "$tmp/err" &
