@@ -17,10 +17,8 @@ set_tests_properties(windows_wine_start windows_wine_stop PROPERTIES ENVIRONMENT
 # ctest runs the Windows executables through wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR bash ${wine_sh} ${unit_root})
 
-# googletest has no mingw build in Debian: built here from its sources (package googletest), under
-# the names Debian's package gives its targets.
+# googletest has no mingw build in Debian: built here from its sources (package googletest), whose
+# targets bear the names of the installed package's (GTest::gtest, GTest::gtest_main).
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-add_library(GTest::gtest ALIAS gtest)
-add_library(GTest::gtest_main ALIAS gtest_main)
