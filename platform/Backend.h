@@ -1,11 +1,37 @@
 // The narrow interface between the framework (application, forms, timers, screen) and whatever
-// really shows the window: SDL2 for the program, a queue-fed headless stand-in for tests and tools.
+// really shows the window. Five backends implement it:
+// - sdl/SdlBackend: Linux desktops through SDL2, X11 and Wayland (SDL's own Wayland connection
+//   beside it in sdl/wayland/);
+// - win32/Win32Backend: Windows, natively;
+// - web/WebBackend: a page's canvas in the browser, through emscripten;
+// - HeadlessBackend: no display; a given screen size, input and ticks from a queue, the window's
+//   pixels in memory (tests, the replay tool, the benchmarks);
+// - tests/support/FakeBackend.h: a made-up platform with a clock that only waiting moves, on which
+//   the shared layer's rules are tested.
+//
+// The contract. Every backend derives from TWindowBackend (WindowBackend.h), which derives from
+// TQueuedBackend (QueuedBackend.h); those two are the shared layer, and a backend only answers
+// questions about its platform:
+// - it implements Start (connect; read the monitor with ReadMonitor and hand it to SetMonitor, or
+//   throw Exception with a one-line reason), OpenWindow (create and show the window, hand its
+//   presenter to SetPresenter), WindowSeen, HideWindow and ShowMessage;
+// - it Push()es what its platform reports, in Pump, waiting there at most as long as asked;
+//   pointer reports go through MovePointer, a changed window size through RequestRefit;
+// - it tells the time (Now, ClockHz), the monitor (ReadMonitor, MonitorsChanged, PlaceWindow) and,
+//   where the pointer's first move needs it, whether the window has taken its place and where the
+//   pointer is (WindowPlaced, PointerStaleMs, PointerNow);
+// - its way of putting pixels on the screen is a TPresenter (Presenter.h), one a file.
+// The shared layer orders the events (a lost display, signals, input, the paced tick), paces the
+// ticks from the monitor's refresh rate, follows the monitor, refits the presenter when the
+// window's size changed and presents nothing meanwhile, shows the form's colour until the first
+// frame, turns pointer buttons into the shift state and drops repeated moves, and gives the form its
+// first pointer move once the window is in place. A backend never does any of that itself.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/Surface.h"
 #include "platform/Types.h"
 
 // What the window looks like: a form's resource gives it, the form keeps it, and the backend
@@ -56,6 +82,9 @@ public:
     // Whether anyone can see the window: false while it is iconified or wholly covered.
     virtual bool WindowSeen() = 0;
     virtual void HideWindow() = 0;
+    // The program's loop is over; the last call on a shown window. Where the window outlives the
+    // program (a page), it shows that the program has ended.
+    virtual void ProgramEnded() {}
     // Shows an error message to the user.
     virtual void ShowMessage(const std::string& message) = 0;
 };

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/Damage.h"
 
 // x, y, w, h: the layout of SDL_Rect.
 struct TBandRect {

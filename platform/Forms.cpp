@@ -89,6 +89,7 @@ void TApplication::Run() {
     }
     form.canvas_.SetTarget(TSurface{});
     backend_.HideWindow();
+    backend_.ProgramEnded();
 }
 
 void TApplication::TargetWindow() {
@@ -107,10 +108,7 @@ void TApplication::Dispatch(const TBackendEvent& event) {
                 TargetWindow();
                 // Unseen, the frame still runs (the picture turns on) but draws and sends nothing.
                 const bool seen = backend_.WindowSeen();
-                struct Suspension {
-                    explicit Suspension(bool on) { drawingSuspended = on; }
-                    ~Suspension() { drawingSuspended = false; }
-                } suspension(!seen);
+                const TDrawingPause pause(!seen);
                 timer->OnTimer(timer);
                 if (seen) backend_.Present();
             }
@@ -158,7 +156,7 @@ TUnitRegistration::TUnitRegistration(void (*initialization)(), void (*finalizati
     Units().push_back(UnitCode{initialization, finalization});
 }
 
-int RunProgram(TBackend& backend, int (*entryPoint)()) {
+int RunProgram(TBackend& backend, const std::function<int()>& entryPoint) {
     Application = new TApplication(backend);
     Screen = new TScreen(backend);
     for (const UnitCode& unit : Units())

@@ -148,4 +148,4 @@ struct TUnitRegistration {
 // The platform's start and exit sequence: creates Application and Screen on the backend, runs the
 // units' start-up code, calls the entry point, disposes of the application (and with it every form
 // and timer), runs the units' exit code in reverse order, and returns the entry point's result.
-int RunProgram(TBackend& backend, int (*entryPoint)());
+int RunProgram(TBackend& backend, const std::function<int()>& entryPoint);

@@ -16,11 +16,11 @@ using i64 = std::int64_t;
 
 } // namespace
 
-bool drawingSuspended = false;
+int TDrawingPause::paused_ = 0;
 
 void TCanvas::FillRect(const TRect& rect) {
     if (observer_) observer_->FillRectCalled(rect);
-    if (drawingSuspended || Brush.get().Style != bsSolid) return;
+    if (TDrawingPause::Paused() || Brush.get().Style != bsSolid) return;
     const Plotter p(target_, Brush.get().Color);
     if (p.Empty()) return;
     const i64 x0 = std::max<i64>(rect.Left, 0), x1 = std::min<i64>(rect.Right, p.width) - 1;
@@ -28,14 +28,14 @@ void TCanvas::FillRect(const TRect& rect) {
     if (x0 > x1 || y0 > y1) return;
     Touch();
     // The whole surface in one colour: the tracker knows what it need not fill again.
-    if (target_.tracker && x0 == 0 && y0 == 0 && x1 == p.width - 1 && y1 == p.height - 1)
-        return target_.tracker->ClearTo(target_, p.colour);
+    if (target_.Tracker() && x0 == 0 && y0 == 0 && x1 == p.width - 1 && y1 == p.height - 1)
+        return target_.Tracker()->ClearTo(target_, p.colour);
     for (i64 y = y0; y <= y1; ++y) p.Span(y, x0, x1);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (observer_) observer_->EllipseCalled(x1, y1, x2, y2);
-    if (drawingSuspended) return;
+    if (TDrawingPause::Paused()) return;
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || x1 == x2 || y1 == y2) return;
     Touch();
@@ -45,7 +45,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     if (observer_) observer_->ArcCalled(x1, y1, x2, y2, x3, y3, x4, y4);
-    if (drawingSuspended) return;
+    if (TDrawingPause::Paused()) return;
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || x1 == x2 || y1 == y2) return;
     Touch();
@@ -58,7 +58,7 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
         const int count = pointsHigh < 0 ? 0 : pointsHigh == INT_MAX ? INT_MAX : pointsHigh + 1;
         observer_->PolyBezierCalled(points, count);
     }
-    if (drawingSuspended) return;
+    if (TDrawingPause::Paused()) return;
     const Plotter pen(target_, Pen.get().Color);
     if (pen.Empty() || !points || pointsHigh < 3) return;
     Touch();
@@ -66,51 +66,33 @@ void TCanvas::PolyBezier(const TPoint* points, int pointsHigh) {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* source) {
-    if (drawingSuspended || !source || !target_.pixels || source->Width() <= 0 || source->Height() <= 0) return;
+    if (TDrawingPause::Paused() || !source || !target_.Pixels() || source->Width() <= 0 || source->Height() <= 0) return;
     // The framework's Draw takes the bitmap as const, but a copy onto a window that lends its pixels
     // moves where the bitmap draws next (Borrow), which is more than bookkeeping.
-    TBitmap& bitmap = const_cast<TBitmap&>(*source);
-    TSurfaceTracker* t = target_.tracker;
-    const bool whole = x == 0 && y == 0 && target_.width == source->width_ && target_.height == source->height_ &&
-                       target_.stride == source->width_;
-    if (t && t->borrower) {
-        if (t->borrower == &bitmap && whole) {
-            // The bitmap was drawn in the window's own pixels: nothing to copy, only what changed
-            // since the last time to mark for sending.
-            TSurfaceTracker& s = bitmap.tracker_;
-            // Copied elsewhere since its last copy here, it no longer knows what changed since.
-            if (!damageTracking || !(s.mirror == TMirror{target_, t->writes, 0, 0}) || !t->drawn.SameTiles(s.drawn)) {
-                t->drawn.MarkAll();
-            } else {
-                t->drawn.Merge(s.changed);
-                t->drawn.Merge(s.drawn);
-            }
-            ++t->writes;
-            s.changed.Clear();
-            s.mirror = TMirror{target_, t->writes, 0, 0};
-            bitmap.Shown();
-            t->unfinished = false;
-            return;
-        }
-        t->Reclaim();
+    const_cast<TBitmap&>(*source).CopyOnto(target_, x, y);
+}
+
+void TBitmap::CopyOnto(const TSurface& target, int x, int y) {
+    TSurfaceTracker* t = target.Tracker();
+    const bool whole = x == 0 && y == 0 && target.Width() == width_ && target.Height() == height_ && target.Stride() == width_;
+    if (t && t->TakeLentFrame(this, tracker_, target, whole)) {
+        Shown();
+        return;
     }
-    bitmap.tracker_.CopyOnto(bitmap.at_, bitmap.width_, bitmap.height_, target_, x, y);
-    if (!t) return;
-    if (whole) t->unfinished = false;
+    tracker_.CopyOnto(at_, width_, height_, target, x, y);
     // The window's pixels now hold the bitmap: it may draw its next frames there.
-    if (t->lends && !t->exact && !t->borrower && !bitmap.lender_ && whole && damageTracking)
-        bitmap.Borrow(target_);
+    if (t && t->Copied(whole, lender_ != nullptr)) Borrow(target);
 }
 
 TBitmap::~TBitmap() {
     // The window's pixels stay the window's.
-    if (lender_) lender_->borrower = nullptr;
+    if (lender_) lender_->LoanEnded();
 }
 
 void TBitmap::Borrow(const TSurface& window) {
-    at_ = window.pixels;
-    lender_ = window.tracker;
-    lender_->borrower = this;
+    at_ = window.Pixels();
+    lender_ = window.Tracker();
+    lender_->LendTo(this);
     Shown();
     canvas_.SetTarget(OwnSurface());
 }

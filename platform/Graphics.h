@@ -20,7 +20,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Damage.h"
+#include "platform/Surface.h"
+#include "platform/SurfaceTracker.h"
 #include "platform/Types.h"
 
 class TPen {
@@ -45,10 +46,23 @@ public:
     }
 };
 
-// While set, canvas calls are seen by observers but draw and copy nothing: frames of a window that
-// nobody can see still run (the picture keeps turning) without costing their pixels. Pixels and
-// their bookkeeping stay as the last drawn frame left them, so the next frame takes up from there.
-extern bool drawingSuspended;
+// While one that is on lives, canvas calls are seen by observers but draw and copy nothing: frames
+// of a window that nobody can see still run (the picture keeps turning) without costing their
+// pixels. Pixels and their bookkeeping stay as the last drawn frame left them, so the next frame
+// takes up from there. It holds for every canvas, since a frame draws on bitmaps the framework does
+// not know of; one thread draws, so none is locked.
+class TDrawingPause {
+public:
+    explicit TDrawingPause(bool on) : on_(on) { paused_ += on_; }
+    ~TDrawingPause() { paused_ -= on_; }
+    TDrawingPause(const TDrawingPause&) = delete;
+    TDrawingPause& operator=(const TDrawingPause&) = delete;
+    static bool Paused() { return paused_ > 0; }
+
+private:
+    int on_;
+    static int paused_;
+};
 
 // Sees every call made on a canvas, before it is carried out (the replay tool's trace).
 class TCanvasObserver {
@@ -112,11 +126,8 @@ public:
 
 private:
     void Touch() {
-        if (TSurfaceTracker* t = target_.tracker) {
-            // Pixels lent to a bitmap are the window's alone again before anyone else writes them.
-            t->Reclaim();
-            ++t->writes;
-        }
+        // Pixels lent to a bitmap are the window's alone again before anyone else writes them.
+        if (TSurfaceTracker* t = target_.Tracker()) t->Writing();
     }
     TSurface target_;
     TCanvasObserver* observer_ = nullptr;
@@ -138,7 +149,7 @@ public:
     TCanvas* Canvas;
 
     // The pixels, width a row. They may live in a window's memory that was lent to the bitmap
-    // (TSurfaceTracker::lends), and move back when the window takes it back.
+    // (SurfaceTracker.h), and move back when the window takes it back.
     const std::uint32_t* Pixels() const { return at_; }
     // The pixels taken for writing: whatever is written through them is unknown to the canvas, so
     // the next clear and the next copy cover the whole bitmap. Write before the next canvas call, not
@@ -159,12 +170,14 @@ private:
     friend class TCanvas;
     void Resize(int width, int height);
     void Forget();
+    // Copies the bitmap onto `target` at (x, y), or finds it there already (drawn in its pixels).
+    void CopyOnto(const TSurface& target, int x, int y);
     // Draws on in the pixels of `window`, which now hold a copy of this bitmap.
     void Borrow(const TSurface& window);
     // Copied onto the window's pixels it draws in: they hold this frame now.
-    void Shown() { writesShown_ = tracker_.writes; }
+    void Shown() { writesShown_ = tracker_.Writes(); }
     void GiveBack(bool keep) override;
-    bool Composing() const override { return tracker_.writes != writesShown_; }
+    bool Composing() const override { return tracker_.Writes() != writesShown_; }
     TSurface OwnSurface() { return TSurface{at_, width_, height_, width_, &tracker_}; }
     int width_ = 0;
     int height_ = 0;

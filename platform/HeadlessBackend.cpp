@@ -1,12 +1,11 @@
 #include "platform/HeadlessBackend.h"
 
-THeadlessBackend::THeadlessBackend(int screenWidth, int screenHeight)
-    : width_(screenWidth), height_(screenHeight) {
-    // Nothing reads the window's pixels but the tests, after a frame: a back buffer may draw in them.
-    windowTracker_.lends = true;
+THeadlessBackend::THeadlessBackend(int screenWidth, int screenHeight) {
+    TMonitor screen;
+    screen.width = screenWidth;
+    screen.height = screenHeight;
+    SetMonitor(screen);
 }
-
-THeadlessBackend::~THeadlessBackend() { windowTracker_.Reclaim(); }
 
 void THeadlessBackend::QueueTick(long count) {
     if (count <= 0) return;
@@ -45,27 +44,25 @@ void THeadlessBackend::QueueFatal(const std::string& message) {
     script_.push_back(Item{e, 1});
 }
 
-void THeadlessBackend::Start() {}
-
-void THeadlessBackend::ShowWindow(const TWindowSettings& settings) {
+void THeadlessBackend::OpenWindow(const TWindowSettings& settings) {
     settings_ = settings;
     shown_ = true;
+    auto window = std::make_unique<TMemoryPresenter>(ColorToPixel(settings.color));
+    window->SetExact(exactWindow_);
+    window_ = window.get();
+    SetPresenter(std::move(window));
+    SizeWindow();
+}
+
+void THeadlessBackend::SizeWindow() {
     // A maximised window covers the screen; otherwise it has its own client size.
-    const bool maximized = settings.windowState == wsMaximized;
-    SizeWindow(maximized ? width_ : settings.clientWidth, maximized ? height_ : settings.clientHeight);
+    const bool maximized = settings_.windowState == wsMaximized;
+    window_->SetSize(maximized ? Monitor().width : settings_.clientWidth, maximized ? Monitor().height : settings_.clientHeight);
 }
 
-void THeadlessBackend::SizeWindow(int width, int height) {
-    windowTracker_.Reclaim();
-    window_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), ColorToPixel(settings_.color));
-    windowWidth_ = width;
-    windowHeight_ = height;
-    // The pixels were written behind the canvas's back (even at the same size and address).
-    windowTracker_.ResetWindow(width, height, exactWindow_);
-}
-
-TSurface THeadlessBackend::WindowSurface() {
-    return TSurface{window_.data(), windowWidth_, windowHeight_, windowWidth_, &windowTracker_};
+const std::vector<std::uint32_t>& THeadlessBackend::WindowPixels() const {
+    static const std::vector<std::uint32_t> none;
+    return window_ ? window_->Pixels() : none;
 }
 
 void THeadlessBackend::QueueSeen(bool seen) {
@@ -81,9 +78,7 @@ void THeadlessBackend::Pump(int) {
         script_.pop_front();
     }
     if (script_.empty()) {
-        TBackendEvent close;
-        close.kind = TBackendEvent::CloseRequest;
-        Push(close);
+        Push(TBackendEvent::CloseRequest);
         return;
     }
     const Item& front = script_.front();
@@ -97,14 +92,21 @@ void THeadlessBackend::Handing(const TBackendEvent& event) {
         ++ticks_;
         if (BeforeTick) BeforeTick(ticks_);
     } else if (event.kind == TBackendEvent::DisplayChange && !sizes_.empty()) {
-        width_ = sizes_.front().first;
-        height_ = sizes_.front().second;
+        TMonitor screen;
+        screen.width = sizes_.front().first;
+        screen.height = sizes_.front().second;
         sizes_.pop_front();
-        // A window maximised on the monitor follows it, as a real one would.
-        if (shown_ && settings_.windowState == wsMaximized) SizeWindow(width_, height_);
+        SetMonitor(screen);
+        // A window maximised on the monitor follows it, as a real one would: with new pixels, even
+        // at the same size.
+        if (shown_ && settings_.windowState == wsMaximized) {
+            SizeWindow();
+            Refit();
+        }
     }
 }
 
 void THeadlessBackend::Present() {
+    TWindowBackend::Present();
     if (AfterTick) AfterTick(ticks_);
 }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/QueuedBackend.h"
+#include "platform/MemoryPresenter.h"
+#include "platform/WindowBackend.h"
 
-class THeadlessBackend : public TQueuedBackend {
+class THeadlessBackend : public TWindowBackend {
 public:
     THeadlessBackend(int screenWidth, int screenHeight);
-    ~THeadlessBackend() override;
 
     // Queue input; the loop takes it in order. When the script runs dry the window is asked to close.
     void QueueTick(long count = 1);
@@ -38,20 +38,17 @@ public:
     long TicksDelivered() const { return ticks_; }
     bool WindowShown() const { return shown_; }
     const TWindowSettings& ShownSettings() const { return settings_; }
-    const std::vector<std::uint32_t>& WindowPixels() const { return window_; }
+    const std::vector<std::uint32_t>& WindowPixels() const;
     const std::vector<std::string>& Messages() const { return messages_; }
 
-    void Start() override;
-    int ScreenWidth() override { return width_; }
-    int ScreenHeight() override { return height_; }
-    void ShowWindow(const TWindowSettings& settings) override;
-    TSurface WindowSurface() override;
+    void Start() override {}
     void Present() override;
     bool WindowSeen() override { return seen_; }
     void HideWindow() override { shown_ = false; }
     void ShowMessage(const std::string& message) override { messages_.push_back(message); }
 
 protected:
+    void OpenWindow(const TWindowSettings& settings) override;
     // Hands the loop the next item of the script once it has taken the one before, so that ticks
     // and input keep their order; with the script done, asks the window to close.
     void Pump(int waitMs) override;
@@ -65,14 +62,12 @@ private:
         int screenWidth = 0, screenHeight = 0; // the new size, for a DisplayChange
         int seen = -1;                          // 0 or 1: a change of visibility, and no event
     };
-    void SizeWindow(int width, int height);
-    int width_, height_;
-    int windowWidth_ = 0, windowHeight_ = 0;
+    // Its pixels, in memory: the client size, or the screen's when maximised.
+    void SizeWindow();
     std::deque<Item> script_;
     // The sizes of the DisplayChanges handed to the loop and not yet taken by the program.
     std::deque<std::pair<int, int>> sizes_;
-    std::vector<std::uint32_t> window_;
-    TSurfaceTracker windowTracker_;
+    TMemoryPresenter* window_ = nullptr;
     std::vector<std::string> messages_;
     TWindowSettings settings_;
     bool shown_ = false;

@@ -33,19 +33,19 @@ void TPresenter::Present() {
     // A frame cut short while it was composed in the lent pixels is not shown: the next whole one
     // is, with everything marked since.
     if (tracker_.Composing()) return;
-    const bool whole = wholeNext_ || !damageTracking;
+    const bool whole = wholeNext_ || !tracker_.Tracking();
     if (whole)
         rects_.assign(1, TBandRect{0, 0, width_, height_});
     else if (exact_)
-        StripRects(tracker_.drawn, &tracker_.changed, width_, height_, kStripRows, kStripGap, rects_);
+        StripRects(tracker_.Drawn(), &tracker_.Changed(), width_, height_, kStripRows, kStripGap, rects_);
     else if (tiles_) {
         rects_.clear();
-        tracker_.drawn.ForEachRun(width_, height_, &tracker_.changed, [this](int x0, int y0, int x1, int y1) {
+        tracker_.Drawn().ForEachRun(width_, height_, &tracker_.Changed(), [this](int x0, int y0, int x1, int y1) {
             rects_.push_back(TBandRect{x0, y0, x1 - x0, y1 - y0});
         });
     }
     else
-        HugRects(tracker_.drawn, &tracker_.changed, width_, height_, kHugRows, rects_);
+        HugRects(tracker_.Drawn(), &tracker_.Changed(), width_, height_, kHugRows, rects_);
     tracker_.Sent();
     wholeNext_ = false;
     if (!rects_.empty()) Send(rects_.data(), static_cast<int>(rects_.size()), whole);

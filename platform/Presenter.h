@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/DamageRects.h"
-#include "platform/Graphics.h"
+#include "platform/SurfaceTracker.h"
 
 class TPresenter {
 public:
@@ -57,11 +57,12 @@ private:
 class TBufferedPresenter : public TPresenter {
 public:
     // The buffer is read only while frames are sent: the back buffer may draw in it.
-    explicit TBufferedPresenter(std::uint32_t background) : background_(background) { tracker_.lends = true; }
+    explicit TBufferedPresenter(std::uint32_t background) : background_(background) { tracker_.SetLends(true); }
     ~TBufferedPresenter() override { tracker_.Reclaim(); }
     TSurface Surface() override {
         return TSurface{pixels_.data(), Width(), Height(), Width(), &tracker_};
     }
+    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
 
 protected:
     // A buffer of this size showing the background, sent whole next.

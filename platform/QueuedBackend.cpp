@@ -91,7 +91,7 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
         if (count_ > 0) return Pop();
         // Whatever came meanwhile goes before the next tick; it is cheap and never starves the frames.
         if (!pumped) {
-            Pump(0);
+            PumpAndTell(0);
             continue;
         }
         if (!timerEnabled || !pacer_) {
@@ -99,7 +99,7 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
                 Handing(e);
                 return e;
             }
-            Pump(kIdleWaitMs);
+            PumpAndTell(kIdleWaitMs);
             continue;
         }
         const std::uint64_t now = Now();
@@ -115,6 +115,6 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
             return e;
         }
         const int wait = seen ? pacer_->WaitMs(now) : std::max(pacer_->WaitMs(now), kUnseenWaitMs);
-        Pump(wait);
+        PumpAndTell(wait);
     }
 }

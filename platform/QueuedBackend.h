@@ -39,6 +39,8 @@ protected:
     virtual bool MonitorNews(TBackendEvent&) { return false; }
     // Told of every event as it is handed to the program.
     virtual void Handing(const TBackendEvent&) {}
+    // Told after every Pump, for what only the passing of time decides.
+    virtual void Pumped() {}
     // The clock the ticks are paced by, in units of the counterHz given to Pace.
     virtual std::uint64_t Now() { return 0; }
 
@@ -46,6 +48,12 @@ protected:
     // replaces it: each move replaces the turn (or the zoom) the one before set, so only the last
     // of such a run counts, and a flood of them costs one. A tick may stand for `repeat` ticks.
     void Push(const TBackendEvent& event, long repeat = 1);
+    // An event that says nothing but what it is (a close request, a display change).
+    void Push(TBackendEvent::Kind kind) {
+        TBackendEvent e;
+        e.kind = kind;
+        Push(e);
+    }
     bool QueueEmpty() const { return count_ == 0; }
     // The display is gone: from now on every event says so.
     void Lose(const std::string& why);
@@ -59,6 +67,10 @@ protected:
     const TFramePacer* Pacer() const { return pacer_.get(); }
 
 private:
+    void PumpAndTell(int waitMs) {
+        Pump(waitMs);
+        Pumped();
+    }
     TBackendEvent Pop();
     TBackendEvent LostEvent() const;
     struct Item {

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "platform/Damage.h"
+#include "platform/Surface.h"
+#include "platform/SurfaceTracker.h"
 #include "platform/Types.h"
 
 // A target and one colour. Fills go through Span; outlines and curves plot single pixels through a
@@ -21,8 +23,8 @@ struct Plotter {
     TDamage* drawn;
 
     Plotter(const TSurface& s, TColor c)
-        : pixels(s.pixels), width(s.width), height(s.height), stride(s.stride), colour(ColorToPixel(c)),
-          drawn(s.tracker ? &s.tracker->drawn : nullptr) {}
+        : pixels(s.Pixels()), width(s.Width()), height(s.Height()), stride(s.Stride()), colour(ColorToPixel(c)),
+          drawn(s.Tracker() ? &s.Tracker()->Marks() : nullptr) {}
     bool Empty() const { return !pixels || width <= 0 || height <= 0; }
     // Fills x0 <= x <= x1 of row y, already clipped by the caller.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1) const {

@@ -125,15 +125,6 @@ struct AxisLine {
     int family, index;
     Vector3 axis;
 };
-std::vector<AxisLine>* axesKept = nullptr;
-
-int entryThenAxes() {
-    const int status = QuorvelantisMain();
-    if (axesKept)
-        for (int i = 0; i < familyCount; ++i)
-            for (int j = 0; j < families[i].count; ++j) axesKept->push_back(AxisLine{i, j, families[i].axes[j]});
-    return status;
-}
 
 } // namespace
 
@@ -161,9 +152,13 @@ int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* o
     }
     if (options.afterFrame) backend.AfterTick = options.afterFrame;
     std::vector<AxisLine> axes;
-    axesKept = options.axes ? &axes : nullptr;
-    int status = RunProgram(backend, entryThenAxes);
-    axesKept = nullptr;
+    int status = RunProgram(backend, [&axes, &options] {
+        const int entryStatus = QuorvelantisMain();
+        if (options.axes)
+            for (int i = 0; i < familyCount; ++i)
+                for (int j = 0; j < families[i].count; ++j) axes.push_back(AxisLine{i, j, families[i].axes[j]});
+        return entryStatus;
+    });
 
     if (!output.Failed()) backend.ReadTheRest();
     if (!backend.Error().empty()) {
@@ -181,7 +176,7 @@ int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* o
 
     if (!options.pngPath.empty()) {
         const TSurface s = backend.WindowSurface();
-        if (!WritePng(options.pngPath, s.pixels, s.width, s.height, s.stride, &error)) return 3;
+        if (!WritePng(options.pngPath, s.Pixels(), s.Width(), s.Height(), s.Stride(), &error)) return 3;
     }
     return status;
 }

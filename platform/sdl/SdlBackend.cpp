@@ -1,7 +1,9 @@
 // The real backend on Linux: SDL2 adapted to the framework. It opens one window covering the primary
 // monitor in the desktop's full-screen state, turns SDL's events into the framework's, and puts frames
-// on the screen through the cheapest presenter the display allows (SdlPresenters.h). The order of
-// events and the pacing of ticks are the shared queue's (QueuedBackend.h).
+// on the screen through the cheapest presenter the display allows (SdlPresenters.h, and on Wayland
+// wayland/WaylandShmPresenter.h). The order of events, the pacing of ticks, following the monitor,
+// refitting and the pointer's first move are the shared layer's (WindowBackend.h); this file answers
+// its questions about X11, Wayland and SDL.
 // It does not do: display-mode switching, more than one window, text input.
 #include "platform/sdl/SdlBackend.h"
 
@@ -17,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/QueuedBackend.h"
+#include "platform/WindowBackend.h"
 #include "platform/sdl/CloseSignals.h"
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SdlPresenters.h"
 #include "platform/sdl/X11Desktop.h"
 #include "platform/sdl/X11Loss.h"
-#include "platform/wayland/WaylandClient.h"
-#include "platform/wayland/WaylandPointer.h"
-#include "platform/wayland/WaylandShmPresenter.h"
+#include "platform/sdl/wayland/WaylandClient.h"
+#include "platform/sdl/wayland/WaylandPointer.h"
+#include "platform/sdl/wayland/WaylandShmPresenter.h"
 
 namespace {
 
@@ -45,13 +47,17 @@ void KeepSessionBusClosed() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-class SdlBackend final : public TQueuedBackend {
+class SdlBackend final : public TWindowBackend {
 public:
     ~SdlBackend() override {
-        // Through a dead connection SDL would wait forever for the window to unmap.
-        if (Gone()) return;
+        // Through a dead connection SDL would wait forever for the window to unmap. The presenter
+        // goes first all the same: it was made through the links below.
+        if (Gone()) {
+            SetPresenter(nullptr);
+            return;
+        }
         const TAwaitingServer awaiting;
-        presenter_.reset();
+        SetPresenter(nullptr);
         wlPointer_.reset();
         wlClient_.reset();
         if (window_) SDL_DestroyWindow(window_);
@@ -107,83 +113,9 @@ public:
         x11_ = name == "x11";
         wayland_ = name == "wayland";
         if (!x11_) desktop_.reset();
-        if (!ReadMonitor(monitor_)) throw Exception(std::string("cannot read the display's size: ") + SDL_GetError());
-        Pace(SDL_GetPerformanceFrequency(), monitor_.refreshHz);
-    }
-
-    int ScreenWidth() override { return monitor_.width; }
-    int ScreenHeight() override { return monitor_.height; }
-
-    void ShowWindow(const TWindowSettings& settings) override {
-        // Created in the desktop's full-screen state, at its restored place relative to the primary
-        // monitor's corner, and shown only once it is sure to cover the monitor, so that its first
-        // pointer event already has the final coordinates.
-        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-        // A renderer is decided on before the window exists: made later, it would have SDL make a new
-        // window, at the restored place.
-        const bool useSurface = x11_ && SurfaceServes();
-        // On Wayland our own buffers go onto the window's surface (TWaylandShmPresenter): SDL must
-        // attach nothing of its own.
-        if (!useSurface && !wayland_) {
-            flags |= SDL_WINDOW_OPENGL;
-            // The server's own visual: the one GL would pick on a 30-bit screen is a DirectColor one
-            // whose colormap nobody installs, and the window shows black.
-            if (desktop_) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(desktop_->ScreenVisualId()).c_str());
-        }
-        if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
-        const bool fullScreen = settings.windowState == wsMaximized;
-        // SDL pins a window that is not resizable to its size at creation, the monitor's, so that
-        // leaving full screen could not give back the restored size; without a border nobody can
-        // drag it to another size anyway.
-        if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
-        window_ = SDL_CreateWindow(settings.caption.c_str(), monitor_.x + settings.left, monitor_.y + settings.top,
-                                   std::max(settings.clientWidth, 1), std::max(settings.clientHeight, 1), flags);
-        if (!window_ && !useSurface && desktop_)
-            throw Exception("cannot show a picture on this display of depth " + std::to_string(desktop_->ScreenDepth()) +
-                            ": " + SDL_GetError());
-        if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
-        if (x11_) PrepareX11Window(fullScreen);
-        if (wayland_) PrepareWaylandWindow();
-        if (settings.icon) {
-            std::vector<std::uint32_t> copy(settings.icon, settings.icon + 32 * 32);
-            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
-                                                                       SDL_PIXELFORMAT_ARGB8888)) {
-                SDL_SetWindowIcon(window_, icon);
-                SDL_FreeSurface(icon);
-            }
-        }
-        background_ = ColorToPixel(settings.color);
-        if (desktop_) desktop_->SaveFocus();
-        {
-            const TAwaitingServer awaiting;
-            SDL_ShowWindow(window_);
-        }
-        SDL_RaiseWindow(window_);
-        ChoosePresenter(useSurface);
-        // The window shows the form's colour until the first frame.
-        Refit();
-        Present();
-        RestartPacing();
-        fullScreen_ = fullScreen;
-        xwayland_ = desktop_ && desktop_->IsXwayland();
-        shownAt_ = Now();
-        Settle();
-    }
-
-    TSurface WindowSurface() override {
-        if (!presenter_) return TSurface{};
-        if (refit_ || presenter_->Stale()) Refit();
-        return presenter_->Surface();
-    }
-
-    void Present() override {
-        if (!presenter_ || Gone()) return;
-        // Replaced or resized since the frame was drawn: the next frame draws into the new one.
-        if (refit_ || presenter_->Stale()) {
-            refit_ = true;
-            return;
-        }
-        presenter_->Present();
+        TMonitor monitor;
+        if (!ReadMonitor(monitor)) throw Exception(std::string("cannot read the display's size: ") + SDL_GetError());
+        SetMonitor(monitor);
     }
 
     bool WindowSeen() override {
@@ -208,6 +140,56 @@ public:
     }
 
 protected:
+    void OpenWindow(const TWindowSettings& settings) override {
+        // Created in the desktop's full-screen state, at its restored place relative to the primary
+        // monitor's corner, and shown only once it is sure to cover the monitor, so that its first
+        // pointer event already has the final coordinates.
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        // A renderer is decided on before the window exists: made later, it would have SDL make a new
+        // window, at the restored place.
+        const bool useSurface = x11_ && SurfaceServes();
+        // On Wayland our own buffers go onto the window's surface (TWaylandShmPresenter): SDL must
+        // attach nothing of its own.
+        if (!useSurface && !wayland_) {
+            flags |= SDL_WINDOW_OPENGL;
+            // The server's own visual: the one GL would pick on a 30-bit screen is a DirectColor one
+            // whose colormap nobody installs, and the window shows black.
+            if (desktop_) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(desktop_->ScreenVisualId()).c_str());
+        }
+        if (settings.borderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+        const bool fullScreen = settings.windowState == wsMaximized;
+        // SDL pins a window that is not resizable to its size at creation, the monitor's, so that
+        // leaving full screen could not give back the restored size; without a border nobody can
+        // drag it to another size anyway.
+        if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
+        window_ = SDL_CreateWindow(settings.caption.c_str(), Monitor().x + settings.left, Monitor().y + settings.top,
+                                   std::max(settings.clientWidth, 1), std::max(settings.clientHeight, 1), flags);
+        if (!window_ && !useSurface && desktop_)
+            throw Exception("cannot show a picture on this display of depth " + std::to_string(desktop_->ScreenDepth()) +
+                            ": " + SDL_GetError());
+        if (!window_) throw Exception(std::string("cannot create the window: ") + SDL_GetError());
+        if (x11_) PrepareX11Window(fullScreen);
+        if (wayland_) PrepareWaylandWindow();
+        if (settings.icon) {
+            std::vector<std::uint32_t> copy(settings.icon, settings.icon + 32 * 32);
+            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), 32, 32, 32, 32 * 4,
+                                                                       SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
+        background_ = ColorToPixel(settings.color);
+        if (desktop_) desktop_->SaveFocus();
+        {
+            const TAwaitingServer awaiting;
+            SDL_ShowWindow(window_);
+        }
+        SDL_RaiseWindow(window_);
+        ChoosePresenter(useSurface);
+        fullScreen_ = fullScreen;
+        xwayland_ = desktop_ && desktop_->IsXwayland();
+    }
+
     void Pump(int waitMs) override {
         SDL_Event ev;
         // A signal does not wake the wait; the queue keeps waits short enough to notice one quickly.
@@ -216,103 +198,19 @@ protected:
         // After SDL has read what came, the part of it that is ours: frames shown, buffers given
         // back, the pointer.
         if (wlClient_ && !wlClient_->Dispatch()) Lose("lost the connection to the display");
-        if (!settled_) Settle();
     }
 
     bool DisplayGone() override { return X11Lost(); }
     bool TakeCloseSignal() override { return TakeCloseSignalled(); }
-    // News of the monitors: RandR's on X11 (SDL's displays come with SDL's events elsewhere).
-    bool MonitorNews(TBackendEvent& e) override { return desktop_ && desktop_->Changed() && FollowMonitor(e); }
     std::uint64_t Now() override { return SDL_GetPerformanceCounter(); }
-
-private:
-    bool Gone() { return IsLost() || X11Lost(); }
-
-    // The pointer's first move, once the window has taken its place: where the pointer rests over
-    // it, as Windows tells a window that appears under the pointer; nothing while it rests elsewhere.
-    // Until then SDL's pointer events are dropped: the window's first place is its restored one, and
-    // under some compositors (sway's and weston's Xwayland) the first events still come in its
-    // coordinates, while SDL sends such a move only sometimes. Where the platform cannot tell the
-    // position (Wayland, until the pointer enters), the pointer's entering is the first move.
-    void Settle() {
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window_, &w, &h);
-        // On X11 the server says where the window is: SDL takes a full-screen window's size for
-        // granted before the window manager has given it.
-        const bool placed = !fullScreen_ || (xwindow_ ? desktop_->Covers(xwindow_, monitor_)
-                                                      : w == monitor_.width && h == monitor_.height);
-        // A window manager that keeps the window smaller: after a second, it is where it stays.
-        if (!placed && Now() - shownAt_ < SDL_GetPerformanceFrequency()) return;
-        // Xwayland knows the pointer only from the compositor, which speaks of the window's surface
-        // as it last showed it: weston showed the restored size, centred, until the first full-screen
-        // picture reached it, and its pointer events put the pointer at that window's centre for up
-        // to half a second. Until then nothing Xwayland says of the pointer counts.
-        if (xwayland_ && Now() - shownAt_ < SDL_GetPerformanceFrequency() / 2) return;
-        settled_ = true;
-        if (xwindow_) {
-            // Every pointer event the server sent SDL so far was made before the window was in its
-            // place, some in the coordinates of the place before: fetched and dropped, so that the
-            // first move is the pointer's position now.
-            XSync(xdisplay_, False);
-            SDL_PumpEvents();
-            SDL_FlushEvent(SDL_MOUSEMOTION);
-            TBackendEvent e;
-            e.kind = TBackendEvent::MouseMove;
-            unsigned mask = 0;
-            if (!desktop_->PointerIn(xwindow_, e.x, e.y, mask)) return;
-            e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
-            if (mask & Button1Mask) e.shift << ssLeft;
-            if (mask & Button3Mask) e.shift << ssRight;
-            if (mask & Button2Mask) e.shift << ssMiddle;
-            PushMove(e);
-        } else if (wlPointer_) {
-            if (wlPointer_->Over()) PushMove(WaylandPointer());
-        } else if (SDL_GetMouseFocus() == window_) {
-            int x = 0, y = 0;
-            const Uint32 buttons = SDL_GetMouseState(&x, &y);
-            PushMove(Pointer(x, y, buttons));
-        }
-    }
-
-    // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
-    TBackendEvent Pointer(int x, int y, Uint32 buttons) const {
-        TBackendEvent e;
-        e.kind = TBackendEvent::MouseMove;
-        e.x = static_cast<int>(static_cast<long long>(x) * pointerScaleNum_ / pointerScaleDen_);
-        e.y = static_cast<int>(static_cast<long long>(y) * pointerScaleNum_ / pointerScaleDen_);
-        e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
-        if (buttons & SDL_BUTTON_LMASK) e.shift << ssLeft;
-        if (buttons & SDL_BUTTON_RMASK) e.shift << ssRight;
-        if (buttons & SDL_BUTTON_MMASK) e.shift << ssMiddle;
-        return e;
-    }
-
-    // Our own pointer on Wayland, in pixels.
-    TBackendEvent WaylandPointer() const {
-        TBackendEvent e;
-        e.kind = TBackendEvent::MouseMove;
-        e.x = wlPointer_->X();
-        e.y = wlPointer_->Y();
-        e.shift = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
-        const unsigned buttons = wlPointer_->Buttons();
-        if (buttons & TWaylandPointer::kLeft) e.shift << ssLeft;
-        if (buttons & TWaylandPointer::kRight) e.shift << ssRight;
-        if (buttons & TWaylandPointer::kMiddle) e.shift << ssMiddle;
-        return e;
-    }
-
-    // A move to where the pointer already was, with the same buttons, tells the form nothing new.
-    void PushMove(const TBackendEvent& e) {
-        if (moved_ && e.x == lastMove_.x && e.y == lastMove_.y && e.shift == lastMove_.shift) return;
-        moved_ = true;
-        lastMove_ = e;
-        Push(e);
-    }
+    std::uint64_t ClockHz() override { return SDL_GetPerformanceFrequency(); }
+    // News of the monitors: RandR's on X11 (SDL's displays come with SDL's events elsewhere).
+    bool MonitorsChanged() override { return desktop_ && desktop_->Changed(); }
 
     // The primary monitor: from RandR on X11, where SDL never updates it; elsewhere SDL's first
     // display, whose mode SDL gives in logical units on a scaled Wayland output, while its largest
     // mode is the output's own size in pixels.
-    bool ReadMonitor(TMonitor& m) {
+    bool ReadMonitor(TMonitor& m) override {
         if (desktop_ && desktop_->ReadPrimary(m)) return true;
         SDL_DisplayMode mode;
         SDL_Rect bounds;
@@ -329,6 +227,117 @@ private:
             m.height = largest.h;
         }
         return m.width > 0 && m.height > 0;
+    }
+
+    // A window manager is asked to move a full-screen window; without one nobody else would move it.
+    void PlaceWindow(const TMonitor& m) override {
+        if (!xwindow_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return;
+        if (desktop_->HasWindowManager()) {
+            desktop_->FullScreenOn(xwindow_, m);
+        } else {
+            XMoveResizeWindow(xdisplay_, xwindow_, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
+            XFlush(xdisplay_);
+        }
+    }
+
+    // The window's first place is its restored one, and under some compositors (sway's and weston's
+    // Xwayland) the first pointer events still come in its coordinates, while SDL sends a move there
+    // only sometimes. On X11 the server says where the window is: SDL takes a full-screen window's
+    // size for granted before the window manager has given it.
+    bool WindowPlaced() override {
+        if (!fullScreen_) return true;
+        if (xwindow_) return desktop_->Covers(xwindow_, Monitor());
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        return w == Monitor().width && h == Monitor().height;
+    }
+
+    // Xwayland knows the pointer only from the compositor, which speaks of the window's surface as it
+    // last showed it: weston showed the restored size, centred, until the first full-screen picture
+    // reached it, and its pointer events put the pointer at that window's centre for up to half a
+    // second.
+    int PointerStaleMs() override { return xwayland_ ? 500 : 0; }
+
+    // Where the platform cannot tell the position (Wayland, until the pointer enters), the pointer's
+    // entering is the first move.
+    bool PointerNow(TPointer& p) override {
+        if (xwindow_) {
+            // Every pointer event the server sent SDL so far was made before the window was in its
+            // place, some in the coordinates of the place before: fetched and dropped, so that the
+            // first move is the pointer's position now.
+            XSync(xdisplay_, False);
+            SDL_PumpEvents();
+            SDL_FlushEvent(SDL_MOUSEMOTION);
+            unsigned mask = 0;
+            if (!desktop_->PointerIn(xwindow_, p.x, p.y, mask)) return false;
+            p.buttons = TPointer::Buttons(mask & Button1Mask, mask & Button3Mask, mask & Button2Mask);
+            p.modifiers = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+            return true;
+        }
+        if (wlPointer_) {
+            if (!wlPointer_->Over()) return false;
+            p = WaylandPointer();
+            return true;
+        }
+        if (SDL_GetMouseFocus() != window_) return false;
+        int x = 0, y = 0;
+        const Uint32 buttons = SDL_GetMouseState(&x, &y);
+        p = Pointer(x, y, buttons);
+        return true;
+    }
+
+    // Takes the window's current size in pixels: a new surface, buffer or texture, sent whole next.
+    bool FitWindow() override {
+        if (!Presenter()->Fit()) {
+            if (!direct_ || !static_cast<TSdlSurfacePresenter&>(*Presenter()).Unusable()) return false;
+            // Another format after a change of visual: fall back to converting.
+            direct_ = false;
+            SetPresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
+            Presenter()->SetExact(exact_);
+            if (!Presenter()->Fit()) return false;
+        }
+        const int w = Presenter()->Width(), h = Presenter()->Height();
+        if (wlPointer_) wlPointer_->Fit(WaylandSize());
+        // The pointer arrives in the window's units; the picture is in pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        pointerScaleNum_ = ww > 0 && w > 0 ? w : 1;
+        pointerScaleDen_ = ww > 0 && w > 0 ? ww : 1;
+        // On Wayland SDL may know the output only in logical units: a full-screen window's size in
+        // pixels is the monitor's.
+        if (wayland_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && (w != Monitor().width || h != Monitor().height)) {
+            TMonitor m = Monitor();
+            m.width = w;
+            m.height = h;
+            SetMonitor(m);
+            pendingDisplayChange_ = true;
+        }
+        return true;
+    }
+
+private:
+    bool Gone() { return IsLost() || X11Lost(); }
+
+    // The pointer in the picture's pixels, with the buttons held and the keyboard's modifiers.
+    TPointer Pointer(int x, int y, Uint32 buttons) const {
+        TPointer p;
+        p.x = static_cast<int>(static_cast<long long>(x) * pointerScaleNum_ / pointerScaleDen_);
+        p.y = static_cast<int>(static_cast<long long>(y) * pointerScaleNum_ / pointerScaleDen_);
+        p.buttons = TPointer::Buttons(buttons & SDL_BUTTON_LMASK, buttons & SDL_BUTTON_RMASK, buttons & SDL_BUTTON_MMASK);
+        p.modifiers = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+        return p;
+    }
+
+    // Our own pointer on Wayland, in pixels.
+    TPointer WaylandPointer() const {
+        TPointer p;
+        p.x = wlPointer_->X();
+        p.y = wlPointer_->Y();
+        const unsigned buttons = wlPointer_->Buttons();
+        p.buttons = TPointer::Buttons(buttons & TWaylandPointer::kLeft, buttons & TWaylandPointer::kRight,
+                                      buttons & TWaylandPointer::kMiddle);
+        p.modifiers = ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()));
+        return p;
     }
 
     // SDL's X11 window surface takes visuals of 15, 16, 24 and 32 bits; on others (30 bits, 8) it has
@@ -356,8 +365,8 @@ private:
         // SDL makes the X window at its restored place and leaves full screen to the window manager;
         // without one, it would stay there.
         if (desktop_ && !desktop_->HasWindowManager())
-            XMoveResizeWindow(xdisplay_, xwindow_, monitor_.x, monitor_.y, static_cast<unsigned>(monitor_.width),
-                              static_cast<unsigned>(monitor_.height));
+            XMoveResizeWindow(xdisplay_, xwindow_, Monitor().x, Monitor().y, static_cast<unsigned>(Monitor().width),
+                              static_cast<unsigned>(Monitor().height));
     }
 
     // Our own link to the compositor beside SDL's, for the frames and for the pointer at full
@@ -369,9 +378,7 @@ private:
             throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
         wlSurface_ = info.info.wl.surface;
         wlClient_.reset(new TWaylandClient(info.info.wl.display));
-        wlPointer_.reset(new TWaylandPointer(*wlClient_, wlSurface_, [this] {
-            if (settled_) PushMove(WaylandPointer());
-        }));
+        wlPointer_.reset(new TWaylandPointer(*wlClient_, wlSurface_, [this] { MovePointer(WaylandPointer()); }));
     }
 
     TWaylandSize WaylandSize() const {
@@ -388,73 +395,24 @@ private:
         // send only what changed, at the price of more requests.
         exact_ = useSurface && desktop_ && !desktop_->SharesMemory();
         if (wlClient_) {
-            shm_ = new TWaylandShmPresenter(*wlClient_, wlSurface_, [this] { return WaylandSize(); }, background_);
-            presenter_.reset(shm_);
+            auto shm = std::make_unique<TWaylandShmPresenter>(*wlClient_, wlSurface_, [this] { return WaylandSize(); }, background_);
+            shm_ = shm.get();
+            SetPresenter(std::move(shm));
             return;
         }
         if (useSurface) {
             if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
                 direct_ = TSdlSurfacePresenter::Usable(surface);
-                if (direct_) presenter_.reset(new TSdlSurfacePresenter(window_, background_));
-                else presenter_.reset(new TSdlConvertedPresenter(window_, background_));
-                presenter_->SetExact(exact_);
+                if (direct_) SetPresenter(std::make_unique<TSdlSurfacePresenter>(window_, background_));
+                else SetPresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
+                Presenter()->SetExact(exact_);
                 return;
             }
         }
         // Paced by our timer, not by the display: no vsync.
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer) throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
-        presenter_.reset(new TSdlTexturePresenter(renderer, background_));
-    }
-
-    // Takes the window's current size in pixels: a new surface, buffer or texture, sent whole next.
-    void Refit() {
-        refit_ = false;
-        if (!presenter_->Fit()) {
-            if (!direct_ || !static_cast<TSdlSurfacePresenter&>(*presenter_).Unusable()) return;
-            // Another format after a change of visual: fall back to converting.
-            direct_ = false;
-            presenter_.reset(new TSdlConvertedPresenter(window_, background_));
-            presenter_->SetExact(exact_);
-            if (!presenter_->Fit()) return;
-        }
-        const int w = presenter_->Width(), h = presenter_->Height();
-        if (wlPointer_) wlPointer_->Fit(WaylandSize());
-        // The pointer arrives in the window's units; the picture is in pixels.
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        pointerScaleNum_ = ww > 0 && w > 0 ? w : 1;
-        pointerScaleDen_ = ww > 0 && w > 0 ? ww : 1;
-        // On Wayland SDL may know the output only in logical units: a full-screen window's size in
-        // pixels is the monitor's.
-        if (wayland_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && (w != monitor_.width || h != monitor_.height)) {
-            monitor_.width = w;
-            monitor_.height = h;
-            pendingDisplayChange_ = true;
-        }
-    }
-
-    // After the monitors changed: the pacing follows the refresh rate, the window the primary
-    // monitor, and the program hears of a new size. A window manager is asked to move a full-screen
-    // window; without one nobody else would move it.
-    bool FollowMonitor(TBackendEvent& e) {
-        TMonitor m;
-        if (!ReadMonitor(m)) return false;
-        const TMonitor was = monitor_;
-        monitor_ = m;
-        if (m.refreshHz != was.refreshHz) SetRefreshRate(m.refreshHz);
-        const bool moved = m.x != was.x || m.y != was.y || m.width != was.width || m.height != was.height;
-        if (moved && xwindow_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
-            if (desktop_->HasWindowManager()) {
-                desktop_->FullScreenOn(xwindow_, m);
-            } else {
-                XMoveResizeWindow(xdisplay_, xwindow_, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
-                XFlush(xdisplay_);
-            }
-        }
-        if (m.width == was.width && m.height == was.height) return false;
-        e.kind = TBackendEvent::DisplayChange;
-        return true;
+        SetPresenter(std::make_unique<TSdlTexturePresenter>(renderer, background_));
     }
 
     void Translate(const SDL_Event& ev) {
@@ -478,7 +436,7 @@ private:
             return;
         case SDL_MOUSEMOTION:
             // On Wayland the pointer comes from our own wl_pointer, at full precision.
-            if (settled_ && !wlPointer_) PushMove(Pointer(ev.motion.x, ev.motion.y, ev.motion.state));
+            if (!wlPointer_) MovePointer(Pointer(ev.motion.x, ev.motion.y, ev.motion.state));
             return;
         default:
             return;
@@ -487,27 +445,22 @@ private:
 
     void TranslateWindowEvent(Uint8 what) {
         switch (what) {
-        case SDL_WINDOWEVENT_CLOSE: {
-            TBackendEvent e;
-            e.kind = TBackendEvent::CloseRequest;
-            Push(e);
+        case SDL_WINDOWEVENT_CLOSE:
+            Push(TBackendEvent::CloseRequest);
             return;
-        }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            refit_ = true;
+            RequestRefit();
             // A buffer of our own follows at once; SDL makes the window surface anew when asked.
-            if (!direct_ && presenter_) Refit();
+            if (!direct_ && Presenter()) Refit();
             if (pendingDisplayChange_) {
                 pendingDisplayChange_ = false;
-                TBackendEvent e;
-                e.kind = TBackendEvent::DisplayChange;
-                Push(e);
+                Push(TBackendEvent::DisplayChange);
             }
             return;
         case SDL_WINDOWEVENT_EXPOSED:
             // The display lost what was shown: send it all again.
             hidden_ = false;
-            if (presenter_) presenter_->SendWhole();
+            if (Presenter()) Presenter()->SendWhole();
             Present();
             return;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -528,27 +481,21 @@ private:
     // Iconified or unmapped: nobody sees the frames.
     bool hidden_ = false;
     std::unique_ptr<TX11Desktop> desktop_;
-    TMonitor monitor_;
     SDL_Window* window_ = nullptr;
     Display* xdisplay_ = nullptr;
     Window xwindow_ = 0;
-    // On Wayland: our link to the compositor (declared first, to outlive what is made through it),
-    // the pointer read through it, the window's surface and the presenter (presenter_ itself).
+    // On Wayland: our link to the compositor (the layer's presenter is dropped before it, in the
+    // destructor), the pointer read through it, the window's surface and the presenter.
     std::unique_ptr<TWaylandClient> wlClient_;
     std::unique_ptr<TWaylandPointer> wlPointer_;
     wl_surface* wlSurface_ = nullptr;
     TWaylandShmPresenter* shm_ = nullptr;
-    std::unique_ptr<TPresenter> presenter_;
     // Drawing straight into the window's surface, and sending only the changed pixels.
     bool direct_ = false, exact_ = false;
     std::uint32_t background_ = 0;
-    bool refit_ = false, pendingDisplayChange_ = false;
+    bool pendingDisplayChange_ = false;
     long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
-    // The window has taken its place and the pointer's first move was decided (Settle).
-    bool fullScreen_ = false, settled_ = false, xwayland_ = false;
-    std::uint64_t shownAt_ = 0;
-    bool moved_ = false;
-    TBackendEvent lastMove_;
+    bool fullScreen_ = false, xwayland_ = false;
 };
 
 } // namespace

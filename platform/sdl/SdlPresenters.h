@@ -2,7 +2,7 @@
 // - the window's own surface, drawn into directly (X11; shared memory with the server where it can be);
 // - our own buffer, converted into the window's surface as it is sent (a surface in another format);
 // - our own buffer, sent to a streaming texture and drawn by a renderer (no usable window surface:
-//   an X server of depth 30 or 8). Wayland has presenters of its own (platform/wayland/).
+//   an X server of depth 30 or 8). Wayland has presenters of its own (platform/sdl/wayland/).
 #pragma once
 
 #include <SDL.h>
@@ -18,7 +18,7 @@ public:
     // which carries the pixels: once a send returns nothing reads them, and the back buffer may
     // draw in them.
     TSdlSurfacePresenter(SDL_Window* window, std::uint32_t background) : window_(window), background_(background) {
-        tracker_.lends = true;
+        tracker_.SetLends(true);
     }
     ~TSdlSurfacePresenter() override { tracker_.Reclaim(); }
     // Whether a window surface can be drawn into as it is: our pixel format, whole pixels a row.

@@ -20,7 +20,7 @@ bool TSdlSurfacePresenter::Fit() {
 }
 
 bool TSdlSurfacePresenter::Stale() {
-    if (surface_ && tracker_.borrower) {
+    if (surface_ && tracker_.Lent()) {
         // Asking SDL for the surface would free the memory the back buffer draws in if SDL makes it
         // anew, which it does once the window's size in pixels changed (a SIZE_CHANGED, which
         // refits, follows): until then the surface stands.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Types.h"
+
 TSdlTexturePresenter::~TSdlTexturePresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

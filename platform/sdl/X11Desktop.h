@@ -7,10 +7,7 @@
 
 #include <string>
 
-struct TMonitor {
-    int x = 0, y = 0, width = 0, height = 0;
-    double refreshHz = 0.0; // 0 when the mode does not say (Xvfb)
-};
+#include "platform/Monitor.h"
 
 class TX11Desktop {
 public:

@@ -3,9 +3,10 @@
 // size is the screen the program composes its picture for; a change of it (the window, full screen,
 // the browser's zoom) reaches the program as a change of display. Ticks are paced by the animation
 // frames at the display's measured rate divided to at most 100 a second (FrameClock.h); the order of
-// events and the pacing are the shared queue's (QueuedBackend.h). Frames go on the canvas through
-// TCanvasPresenter. The program's loop blocks as on the desktop: Asyncify suspends it in Pump and
-// the page runs meanwhile, so neither app/ nor the framework knows it is in a browser.
+// events, the pacing, following the viewport, refitting and pointer moves are the shared layer's
+// (WindowBackend.h). Frames go on the canvas through TCanvasPresenter. The program's loop blocks as
+// on the desktop: Asyncify suspends it in Pump and the page runs meanwhile, so neither app/ nor the
+// framework knows it is in a browser.
 // It does not do: closing the page (an ended program leaves its last picture dimmed, with a line
 // saying so), text input, more than one canvas.
 #include "platform/web/WebBackend.h"
@@ -15,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/QueuedBackend.h"
+#include "platform/WindowBackend.h"
 #include "platform/web/CanvasPresenter.h"
 #include "platform/web/FrameClock.h"
 #include "platform/web/WebGlue.h"
@@ -30,7 +31,7 @@ class WebBackend;
 // The backend the page's callbacks are for; none once it is gone, and they stop.
 WebBackend* current = nullptr;
 
-class WebBackend final : public TQueuedBackend {
+class WebBackend final : public TWindowBackend {
 public:
     WebBackend() { current = this; }
     ~WebBackend() override {
@@ -40,8 +41,10 @@ public:
 
     void Start() override {
         if (!qv_glue_bind(kCanvas)) throw Exception(std::string("the page has no canvas ") + kCanvas + " to draw on");
-        qv_glue_viewport(&width_, &height_);
-        emscripten_set_canvas_element_size(kCanvas, width_, height_);
+        TMonitor viewport;
+        ReadMonitor(viewport);
+        SetMonitor(viewport);
+        emscripten_set_canvas_element_size(kCanvas, viewport.width, viewport.height);
         EmscriptenVisibilityChangeEvent visibility;
         if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = visibility.hidden;
         listening_ = true;
@@ -49,33 +52,14 @@ public:
         emscripten_set_visibilitychange_callback(this, false, &VisibilityChange);
         qv_glue_listen_pointer(&PointerMove, this);
         emscripten_request_animation_frame_loop(&AnimationFrame, this);
-        Pace(clock_.CounterHz(), clock_.PacingHz());
-    }
-
-    int ScreenWidth() override { return width_; }
-    int ScreenHeight() override { return height_; }
-
-    // The canvas always fills the viewport: a page has no restored place or size to show it at.
-    void ShowWindow(const TWindowSettings& settings) override {
-        presenter_.reset(new TCanvasPresenter(kCanvas, ColorToPixel(settings.color)));
-        Refit();
-        presenter_->Present();
-        RestartPacing();
-    }
-
-    TSurface WindowSurface() override {
-        if (!presenter_) return TSurface{};
-        if (refit_) Refit();
-        return presenter_->Surface();
-    }
-
-    void Present() override {
-        if (presenter_ && !refit_) presenter_->Present();
     }
 
     bool WindowSeen() override { return !hidden_; }
 
-    void HideWindow() override {
+    // A page cannot hide its canvas: the end of the program shows on it instead.
+    void HideWindow() override {}
+
+    void ProgramEnded() override {
         if (ended_) return;
         ended_ = true;
         if (listening_) emscripten_html5_remove_all_event_listeners();
@@ -86,6 +70,11 @@ public:
     void ShowMessage(const std::string& message) override { qv_glue_message(message.c_str()); }
 
 protected:
+    // The canvas always fills the viewport: a page has no restored place or size to show it at.
+    void OpenWindow(const TWindowSettings& settings) override {
+        SetPresenter(std::make_unique<TCanvasPresenter>(kCanvas, ColorToPixel(settings.color)));
+    }
+
     // The page's callbacks run only while the program waits here.
     void Pump(int waitMs) override {
         if (waitMs > 0) qv_glue_wait(waitMs);
@@ -93,29 +82,29 @@ protected:
 
     // The viewport's size, looked at once a frame: the browser tells of a change of the window's size
     // but not always of the device's pixels to one (a move to another monitor).
-    bool MonitorNews(TBackendEvent& e) override {
-        int width = 0, height = 0;
-        qv_glue_viewport(&width, &height);
-        if (width == width_ && height == height_) return false;
-        width_ = width;
-        height_ = height;
-        emscripten_set_canvas_element_size(kCanvas, width_, height_);
-        refit_ = true;
-        e.kind = TBackendEvent::DisplayChange;
+    bool MonitorsChanged() override { return true; }
+
+    // The viewport stands for the monitor, at the display's rate as the frames measure it.
+    bool ReadMonitor(TMonitor& m) override {
+        qv_glue_viewport(&m.width, &m.height);
+        m.refreshHz = clock_.PacingHz();
         return true;
     }
 
-    std::uint64_t Now() override { return clock_.Now(); }
-
-private:
-    void Refit() {
-        refit_ = !presenter_->Fit();
+    void PlaceWindow(const TMonitor& m) override {
+        emscripten_set_canvas_element_size(kCanvas, m.width, m.height);
+        RequestRefit();
     }
 
+    std::uint64_t Now() override { return clock_.Now(); }
+    std::uint64_t ClockHz() override { return clock_.CounterHz(); }
+
+private:
     static EM_BOOL AnimationFrame(double time, void* data) {
         if (data != current) return EM_FALSE;
         WebBackend& self = *static_cast<WebBackend*>(data);
         if (self.ended_) return EM_FALSE;
+        // The rate measured anew: the clock's counts changed with it, so the pacing starts afresh.
         if (self.clock_.Frame(time)) self.Pace(self.clock_.CounterHz(), self.clock_.PacingHz());
         // Every wait ends at a frame; input needs no wake of its own, as it is taken before the tick
         // of the next frame anyway.
@@ -141,30 +130,19 @@ private:
         return EM_FALSE;
     }
 
+    // buttons as PointerEvent.buttons: 1 left, 2 right, 4 middle.
     static void PointerMove(int x, int y, int buttons, int modifiers, void* data) {
         if (data != current) return;
-        WebBackend& self = *static_cast<WebBackend*>(data);
-        TBackendEvent e;
-        e.kind = TBackendEvent::MouseMove;
-        e.x = x;
-        e.y = y;
-        e.shift = ModifiersFromWeb(modifiers & 1, modifiers & 2, modifiers & 4);
-        if (buttons & 1) e.shift << ssLeft;
-        if (buttons & 2) e.shift << ssRight;
-        if (buttons & 4) e.shift << ssMiddle;
-        // A move to where the pointer already was, with the same buttons, tells the form nothing new.
-        if (self.moved_ && e.x == self.lastMove_.x && e.y == self.lastMove_.y && e.shift == self.lastMove_.shift) return;
-        self.moved_ = true;
-        self.lastMove_ = e;
-        self.Push(e);
+        TPointer p;
+        p.x = x;
+        p.y = y;
+        p.buttons = TPointer::Buttons(buttons & 1, buttons & 2, buttons & 4);
+        p.modifiers = ModifiersFromWeb(modifiers & 1, modifiers & 2, modifiers & 4);
+        static_cast<WebBackend*>(data)->MovePointer(p);
     }
 
-    int width_ = 0, height_ = 0;
-    bool hidden_ = false, listening_ = false, ended_ = false, refit_ = false;
+    bool hidden_ = false, listening_ = false, ended_ = false;
     TFrameClock clock_;
-    std::unique_ptr<TPresenter> presenter_;
-    bool moved_ = false;
-    TBackendEvent lastMove_;
 };
 
 } // namespace

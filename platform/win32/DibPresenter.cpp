@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-TDibPresenter::~TDibPresenter() { Detach(); }
-
-void TDibPresenter::Attach(HWND window, std::uint32_t background) {
-    Detach();
-    window_ = window;
-    background_ = background;
+TDibPresenter::TDibPresenter(HWND window, std::uint32_t background) : window_(window), background_(background) {
+    // GDI reads the DIB section only while a frame is sent (BitBlt, then GdiFlush): the back buffer
+    // may draw in it.
+    tracker_.SetLends(true);
     // The class's own DC: kept for the window's life, so that a frame costs no GetDC.
     windowDc_ = GetDC(window_);
     memoryDc_ = CreateCompatibleDC(windowDc_);
 }
 
-void TDibPresenter::Detach() {
+TDibPresenter::~TDibPresenter() {
     tracker_.Reclaim();
     Release();
     if (memoryDc_) DeleteDC(memoryDc_);
     if (windowDc_) ReleaseDC(window_, windowDc_);
-    memoryDc_ = windowDc_ = nullptr;
-    window_ = nullptr;
 }
 
 void TDibPresenter::Release() {

@@ -11,18 +11,12 @@
 
 class TDibPresenter final : public TPresenter {
 public:
-    // GDI reads the DIB section only while a frame is sent (BitBlt, then GdiFlush): the back buffer
-    // may draw in it.
-    TDibPresenter() { tracker_.lends = true; }
+    // The window whose client area it fills (its class has its own DC), and the 0x00RRGGBB pixel
+    // shown until a frame is drawn. It goes before the window does.
+    TDibPresenter(HWND window, std::uint32_t background);
     ~TDibPresenter() override;
     TDibPresenter(const TDibPresenter&) = delete;
     TDibPresenter& operator=(const TDibPresenter&) = delete;
-
-    // The window whose client area it fills (its class has its own DC), and the 0x00RRGGBB pixel
-    // shown until a frame is drawn.
-    void Attach(HWND window, std::uint32_t background);
-    // Nothing of it any more: the window is going away.
-    void Detach();
 
     bool Fit() override;
     TSurface Surface() override;
@@ -32,11 +26,11 @@ protected:
 
 private:
     void Release();
-    HWND window_ = nullptr;
+    HWND window_;
     HDC windowDc_ = nullptr, memoryDc_ = nullptr;
     HBITMAP dib_ = nullptr;
     HGDIOBJ previous_ = nullptr;
     std::uint32_t* bits_ = nullptr;
-    std::uint32_t background_ = 0;
+    std::uint32_t background_;
     int width_ = 0, height_ = 0;
 };

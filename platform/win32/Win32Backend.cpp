@@ -2,7 +2,9 @@
 // primary monitor (the one holding (0, 0)), at the monitor's own pixels (the manifest makes the
 // process aware of each monitor's scale); Windows' messages become the framework's events; ticks are
 // paced by a high-resolution waitable timer that the message loop waits on; frames go out through a
-// DIB section (TDibPresenter).
+// DIB section (TDibPresenter). The order of events, following the monitor, refitting and pointer
+// moves are the shared layer's (WindowBackend.h); Windows itself gives the window its first pointer
+// move.
 // It does not do: display-mode switching, more than one window, text input. It leaves the screen
 // saver and power saving alone: it neither asks the system to stay awake nor refuses SC_SCREENSAVE.
 #include "platform/win32/Win32Backend.h"
@@ -17,7 +19,7 @@
 #include "platform/win32/SystemText.h"
 #include "platform/win32/X87ControlWord.h"
 
-#include "platform/QueuedBackend.h"
+#include "platform/WindowBackend.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -26,11 +28,6 @@
 namespace {
 
 const wchar_t kWindowClass[] = L"Quorvelantis";
-
-struct TMonitor {
-    int x = 0, y = 0, width = 0, height = 0;
-    double refreshHz = 0.0; // 0: unknown
-};
 
 // The primary monitor, in pixels, and its refresh rate.
 bool ReadPrimaryMonitor(TMonitor& m) {
@@ -98,15 +95,16 @@ HICON MakeIcon(const std::uint32_t* argb) {
     return icon;
 }
 
-class Win32Backend final : public TQueuedBackend {
+class Win32Backend final : public TWindowBackend {
 public:
-    Win32Backend() {
+    // Windows decides which moves a window gets, as the program was made for: every one is handed on.
+    Win32Backend() : TWindowBackend(TRepeatedMoves::HandedOn) {
         // Not left to the start-up code: set here first, and restored before every event.
         MakeX87Exact();
     }
 
     ~Win32Backend() override {
-        presenter_.Detach();
+        SetPresenter(nullptr);
         if (window_) DestroyWindow(window_);
         if (icon_) DestroyIcon(icon_);
         if (background_) DeleteObject(background_);
@@ -126,7 +124,9 @@ public:
         wc.lpszClassName = kWindowClass;
         if (!RegisterClassExW(&wc)) throw Exception("cannot register the window class: " + LastError());
         registered_ = true;
-        if (!ReadPrimaryMonitor(monitor_)) throw Exception("cannot read the primary monitor's size: " + LastError());
+        TMonitor monitor;
+        if (!ReadPrimaryMonitor(monitor)) throw Exception("cannot read the primary monitor's size: " + LastError());
+        SetMonitor(monitor);
         // Windows 10 before version 1803 has no high-resolution timers: a plain one then, with the
         // system's timer at 1 ms so that it can keep to the frames' times.
         timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
@@ -140,50 +140,6 @@ public:
         counterHz_ = static_cast<std::uint64_t>(frequency.QuadPart);
     }
 
-    int ScreenWidth() override { return monitor_.width; }
-    int ScreenHeight() override { return monitor_.height; }
-
-    void ShowWindow(const TWindowSettings& settings) override {
-        const bool maximised = settings.windowState == wsMaximized;
-        // Borderless, yet with the system menu and the minimise and maximise boxes, so that Alt+F4,
-        // the taskbar and Win+Down work on it as on any window.
-        DWORD style = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        style |= settings.borderStyle == bsNone ? WS_POPUP : WS_OVERLAPPEDWINDOW;
-        // Its restored place and client size are relative to the primary monitor's corner.
-        RECT frame{monitor_.x + settings.left, monitor_.y + settings.top, monitor_.x + settings.left + settings.clientWidth,
-                   monitor_.y + settings.top + settings.clientHeight};
-        AdjustWindowRectEx(&frame, style, FALSE, WS_EX_APPWINDOW);
-        const COLORREF colour = ToColorRef(settings.color);
-        background_ = CreateSolidBrush(colour);
-        window_ = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, Widen(settings.caption).c_str(), style, frame.left,
-                                  frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), this);
-        if (!window_) throw Exception("cannot create the window: " + LastError());
-        if (settings.icon && (icon_ = MakeIcon(settings.icon))) {
-            SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-        }
-        presenter_.Attach(window_, ToPixel(colour));
-        ::ShowWindow(window_, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
-        SetForegroundWindow(window_);
-        Pace(counterHz_, monitor_.refreshHz);
-    }
-
-    TSurface WindowSurface() override {
-        if (!window_) return TSurface{};
-        if (refit_ || !fitted_) {
-            fitted_ = presenter_.Fit();
-            refit_ = !fitted_;
-        }
-        return fitted_ ? presenter_.Surface() : TSurface{};
-    }
-
-    void Present() override {
-        // The window changed size since the frame was drawn: the next one is drawn at the new size.
-        if (!window_ || refit_ || !fitted_) return;
-        presenter_.Present();
-    }
-
     bool WindowSeen() override { return window_ && IsWindowVisible(window_) && !IsIconic(window_) && !Covered(); }
 
     void HideWindow() override {
@@ -195,6 +151,32 @@ public:
     }
 
 protected:
+    void OpenWindow(const TWindowSettings& settings) override {
+        const bool maximised = settings.windowState == wsMaximized;
+        // Borderless, yet with the system menu and the minimise and maximise boxes, so that Alt+F4,
+        // the taskbar and Win+Down work on it as on any window.
+        DWORD style = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        style |= settings.borderStyle == bsNone ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+        // Its restored place and client size are relative to the primary monitor's corner.
+        const TMonitor& m = Monitor();
+        RECT frame{m.x + settings.left, m.y + settings.top, m.x + settings.left + settings.clientWidth,
+                   m.y + settings.top + settings.clientHeight};
+        AdjustWindowRectEx(&frame, style, FALSE, WS_EX_APPWINDOW);
+        const COLORREF colour = ToColorRef(settings.color);
+        background_ = CreateSolidBrush(colour);
+        window_ = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, Widen(settings.caption).c_str(), style, frame.left,
+                                  frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), this);
+        if (!window_) throw Exception("cannot create the window: " + LastError());
+        if (settings.icon && (icon_ = MakeIcon(settings.icon))) {
+            SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+        }
+        SetPresenter(std::make_unique<TDibPresenter>(window_, ToPixel(colour)));
+        ::ShowWindow(window_, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
+        SetForegroundWindow(window_);
+    }
+
     void Pump(int waitMs) override {
         MSG msg;
         if (waitMs > 0 && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -212,25 +194,23 @@ protected:
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
 
-    bool MonitorNews(TBackendEvent& e) override {
+    bool MonitorsChanged() override {
         // Windows says when the monitors change; wine does not for changes made outside it (xrandr
         // on its X server), so the primary monitor is also read again once a second.
         const std::uint64_t now = Now();
         if (!monitorsChanged_ && now - monitorsRead_ < counterHz_) return false;
         monitorsChanged_ = false;
         monitorsRead_ = now;
-        TMonitor m;
-        if (!ReadPrimaryMonitor(m)) return false;
-        const TMonitor was = monitor_;
-        monitor_ = m;
-        if (m.refreshHz != was.refreshHz) SetRefreshRate(m.refreshHz);
-        // A maximised window covers the primary monitor as it is now (the size comes with WM_SIZE,
-        // before the program hears of the change).
+        return true;
+    }
+
+    bool ReadMonitor(TMonitor& m) override { return ReadPrimaryMonitor(m); }
+
+    // A maximised window covers the primary monitor as it is now (the size comes with WM_SIZE,
+    // before the program hears of the change).
+    void PlaceWindow(const TMonitor& m) override {
         if (window_ && IsZoomed(window_))
             SetWindowPos(window_, nullptr, m.x, m.y, m.width, m.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (m.width == was.width && m.height == was.height) return false;
-        e.kind = TBackendEvent::DisplayChange;
-        return true;
     }
 
     void Handing(const TBackendEvent&) override {
@@ -244,6 +224,7 @@ protected:
         QueryPerformanceCounter(&now);
         return static_cast<std::uint64_t>(now.QuadPart);
     }
+    std::uint64_t ClockHz() override { return counterHz_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -268,16 +249,15 @@ private:
     LRESULT Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         TBackendEvent e;
         switch (message) {
-        case WM_MOUSEMOVE:
-            e.kind = TBackendEvent::MouseMove;
-            e.x = GET_X_LPARAM(l);
-            e.y = GET_Y_LPARAM(l);
-            e.shift = KeyModifiers();
-            if (w & MK_LBUTTON) e.shift << ssLeft;
-            if (w & MK_RBUTTON) e.shift << ssRight;
-            if (w & MK_MBUTTON) e.shift << ssMiddle;
-            Push(e);
+        case WM_MOUSEMOVE: {
+            TPointer p;
+            p.x = GET_X_LPARAM(l);
+            p.y = GET_Y_LPARAM(l);
+            p.buttons = TPointer::Buttons(w & MK_LBUTTON, w & MK_RBUTTON, w & MK_MBUTTON);
+            p.modifiers = KeyModifiers();
+            MovePointer(p);
             return 0;
+        }
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             // The virtual-key code as Windows gives it: 27 for Esc, 49 to 53 for the digits of the
@@ -291,21 +271,17 @@ private:
         case WM_CLOSE:
             // Alt+F4, the taskbar, the system menu: the form decides, as on a close from the window
             // manager elsewhere; the window goes when the program ends.
-            e.kind = TBackendEvent::CloseRequest;
-            Push(e);
+            Push(TBackendEvent::CloseRequest);
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
             // Logging off or shutting down: the form closes as on a close request. The loop takes the
             // request as soon as this returns, well before Windows ends the process.
-            if (w) {
-                e.kind = TBackendEvent::CloseRequest;
-                Push(e);
-            }
+            if (w) Push(TBackendEvent::CloseRequest);
             return 0;
         case WM_SIZE:
-            refit_ = true;
+            RequestRefit();
             return 0;
         case WM_ERASEBKGND:
             return 1; // painted whole by WM_PAINT
@@ -316,7 +292,7 @@ private:
             HDC dc = BeginPaint(window, &paint);
             FillRect(dc, &paint.rcPaint, background_);
             EndPaint(window, &paint);
-            presenter_.SendWhole();
+            if (Presenter()) Presenter()->SendWhole();
             return 0;
         }
         case WM_DISPLAYCHANGE:
@@ -334,8 +310,8 @@ private:
         case WM_GETMINMAXINFO: {
             // Maximised, it covers the whole primary monitor, taskbar included, not its work area.
             auto* info = reinterpret_cast<MINMAXINFO*>(l);
-            info->ptMaxPosition = POINT{monitor_.x, monitor_.y};
-            info->ptMaxSize = POINT{monitor_.width, monitor_.height};
+            info->ptMaxPosition = POINT{Monitor().x, Monitor().y};
+            info->ptMaxSize = POINT{Monitor().width, Monitor().height};
             return 0;
         }
         default:
@@ -367,7 +343,6 @@ private:
         return covered;
     }
 
-    TMonitor monitor_;
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     HBRUSH background_ = nullptr;
@@ -375,9 +350,6 @@ private:
     bool coarseTimer_ = false;
     bool registered_ = false;
     std::uint64_t counterHz_ = 1;
-    TDibPresenter presenter_;
-    // The window's size changed: the next frame needs a surface of the new size.
-    bool refit_ = false, fitted_ = false;
     bool monitorsChanged_ = false;
     std::uint64_t monitorsRead_ = 0;
 };

@@ -47,6 +47,7 @@ public:
     TSurface WindowSurface() override { return real_->WindowSurface(); }
     bool WindowSeen() override { return real_->WindowSeen(); }
     void HideWindow() override { real_->HideWindow(); }
+    void ProgramEnded() override { real_->ProgramEnded(); }
     void ShowMessage(const std::string& message) override { real_->ShowMessage(message); }
 
     TBackendEvent NextEvent(bool timerEnabled, unsigned intervalMs) override {

@@ -457,8 +457,8 @@ TEST(DisplayChange, WhileTurningTheProgramRedrawsAsIfStartedAtTheNewSize) {
             if (n == 6) {
                 frame = changed.WindowPixels();
                 const TSurface s = changed.WindowSurface();
-                windowWidth = s.width;
-                windowHeight = s.height;
+                windowWidth = s.Width();
+                windowHeight = s.Height();
             }
         };
         changed.BeforeTick = [&](long n) {

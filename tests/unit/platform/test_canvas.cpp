@@ -694,11 +694,11 @@ TEST(CanvasBitmap, ResizeKeepsOverlapMakesNewPixelsBlackAndRetargetsTheCanvas) {
         ASSERT_EQ(bmp.Height(), h);
         EXPECT_EQ(std::vector<std::uint32_t>(bmp.Pixels(), bmp.Pixels() + w * h), model);
         const TSurface t = bmp.Canvas->Target();
-        EXPECT_EQ(t.width, w);
-        EXPECT_EQ(t.height, h);
-        EXPECT_EQ(t.stride, w);
+        EXPECT_EQ(t.Width(), w);
+        EXPECT_EQ(t.Height(), h);
+        EXPECT_EQ(t.Stride(), w);
         if (w > 0 && h > 0) {
-            EXPECT_EQ(t.pixels, bmp.Pixels());
+            EXPECT_EQ(t.Pixels(), bmp.Pixels());
         }
     }
     // The canvas draws into the resized buffer.

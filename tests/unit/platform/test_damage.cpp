@@ -23,7 +23,6 @@ std::uint64_t hashPixels(const std::uint32_t* p, std::size_t n) {
 
 // Every frame of a long random run, as hashes of the window and of the back buffer.
 std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking, bool exactWindow = false) {
-    damageTracking = tracking;
     resetProgramStartValues();
     THeadlessBackend backend(w, h);
     backend.SetExactWindow(exactWindow);
@@ -32,6 +31,12 @@ std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking, boo
     TRandomInput input(7 + static_cast<unsigned>(w), w, h, mix);
     for (int i = 0; i < steps; ++i) input.QueueNext(backend);
     std::vector<std::uint64_t> frames;
+    // Both the window and the back buffer exist, and neither has been drawn on, by the first tick.
+    backend.BeforeTick = [&](long frame) {
+        if (frame != 1) return;
+        backend.WindowSurface().Tracker()->SetTracking(tracking);
+        backBuffer->Surface().Tracker()->SetTracking(tracking);
+    };
     backend.AfterTick = [&](long) {
         const auto& window = backend.WindowPixels();
         frames.push_back(hashPixels(window.data(), window.size()));
@@ -39,7 +44,6 @@ std::vector<std::uint64_t> runFrames(int w, int h, int steps, bool tracking, boo
         frames.push_back(hashPixels(back->Pixels(), static_cast<std::size_t>(w) * h));
     };
     EXPECT_EQ(RunProgram(backend, QuorvelantisMain), 0);
-    damageTracking = true;
     return frames;
 }
 
@@ -67,19 +71,19 @@ struct Scene {
     TPen pen;
     TBrush solid, clear;
 
+    // tracking: clears and copies skip what they may (false: the plain path, on every surface).
     // exact: the target is a remote window's surface, single-pixel tiles marked only where copies
     // change something.
     // lends: the target lends its pixels to a source of its size copied onto it at (0, 0).
-    Scene(int w, int h, int tw, int th, bool exact, bool lends = false)
+    Scene(int w, int h, int tw, int th, bool tracking, bool exact, bool lends = false)
         : targetPixels(std::size_t(tw) * th, 0), otherPixels(targetPixels) {
         source.SetWidth(w);
         source.SetHeight(h);
-        if (exact)
-            targetTracker.Reset(tw, th, 0, 0);
-        else
-            targetTracker.Reset(tw, th);
-        targetTracker.exact = exact;
-        targetTracker.lends = lends;
+        source.Surface().Tracker()->SetTracking(tracking);
+        targetTracker.SetTracking(tracking);
+        otherTracker.SetTracking(tracking);
+        targetTracker.ResetWindow(tw, th, exact);
+        targetTracker.SetLends(lends);
         otherTracker.Reset(tw, th);
         target.SetTarget(TSurface{targetPixels.data(), tw, th, tw, &targetTracker});
         other.SetTarget(TSurface{otherPixels.data(), tw, th, tw, &otherTracker});
@@ -123,7 +127,7 @@ struct Scene {
         case 5: { // another writer on the target
             solid.Color = clYellow;
             intruder.Brush = &solid;
-            const int tw = target.Target().width, th = target.Target().height;
+            const int tw = target.Target().Width(), th = target.Target().Height();
             intruder.FillRect(TRect(coord(tw), coord(th), coord(tw), coord(th)));
             break;
         }
@@ -139,7 +143,7 @@ struct Scene {
 // The pixels a tracker marks as drawn or changed, one flag each.
 std::vector<bool> markedPixels(const TSurfaceTracker& t, int w, int h) {
     std::vector<bool> m(std::size_t(w) * h, false);
-    t.drawn.ForEachRun(w, h, &t.changed, [&](int x0, int y0, int x1, int y1) {
+    t.Drawn().ForEachRun(w, h, &t.Changed(), [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) m[std::size_t(y) * w + x] = true;
     });
@@ -156,21 +160,17 @@ TEST(Damage, LentPixelsHoldWhatThePlainPathCopies) {
         SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
         std::mt19937 r1(5), r2(5);
         std::uniform_int_distribution<int> op(0, 9);
-        damageTracking = false;
-        Scene plain(s[0], s[1], s[2], s[3], false);
-        damageTracking = true;
-        Scene lent(s[0], s[1], s[2], s[3], false, true);
+        Scene plain(s[0], s[1], s[2], s[3], false, false);
+        Scene lent(s[0], s[1], s[2], s[3], true, false, true);
         const std::size_t n = std::size_t(s[0]) * s[1];
         std::vector<std::uint32_t> shown = lent.targetPixels;
         int borrowed = 0;
         for (int i = 0; i < 6000; ++i) {
             const int o = op(r1);
             op(r2);
-            damageTracking = false;
             plain.step(o, r1);
-            damageTracking = true;
             lent.step(o, r2);
-            borrowed += lent.targetTracker.borrower != nullptr;
+            borrowed += lent.targetTracker.Lent();
             ASSERT_TRUE(std::equal(lent.source.Pixels(), lent.source.Pixels() + n, plain.source.Pixels()))
                 << "step " << i << " op " << o;
             ASSERT_EQ(lent.otherPixels, plain.otherPixels) << "step " << i << " op " << o;
@@ -200,17 +200,13 @@ TEST(Damage, CanvasCopiesMatchThePlainPathWhateverHappensBetween) {
             SCOPED_TRACE(exact ? "exact target" : "tiled target");
             std::mt19937 r1(99), r2(99);
             std::uniform_int_distribution<int> op(0, 9);
-            damageTracking = false;
-            Scene plain(s[0], s[1], s[2], s[3], exact);
-            damageTracking = true;
-            Scene tracked(s[0], s[1], s[2], s[3], exact);
+            Scene plain(s[0], s[1], s[2], s[3], false, exact);
+            Scene tracked(s[0], s[1], s[2], s[3], true, exact);
             for (int i = 0; i < 6000; ++i) {
                 const int o = op(r1);
                 op(r2);
                 const std::vector<std::uint32_t> before = tracked.targetPixels;
-                damageTracking = false;
                 plain.step(o, r1);
-                damageTracking = true;
                 tracked.step(o, r2);
                 ASSERT_EQ(tracked.targetPixels, plain.targetPixels) << "step " << i << " op " << o;
                 ASSERT_EQ(tracked.otherPixels, plain.otherPixels) << "step " << i << " op " << o;
@@ -231,8 +227,7 @@ TEST(Damage, ExactCopiesMarkOnlyThePixelsThatDiffer) {
     source.SetHeight(h);
     std::vector<std::uint32_t> window(std::size_t(w) * h, 0);
     TSurfaceTracker tracker;
-    tracker.Reset(w, h, 0, 0);
-    tracker.exact = true;
+    tracker.ResetWindow(w, h, true);
     TCanvas canvas;
     canvas.SetTarget(TSurface{window.data(), w, h, w, &tracker});
     TBrush black, clear;
@@ -251,7 +246,7 @@ TEST(Damage, ExactCopiesMarkOnlyThePixelsThatDiffer) {
     };
     auto countMarked = [&] {
         int n = 0;
-        tracker.drawn.ForEachRun(w, h, &tracker.changed, [&](int x0, int y0, int x1, int y1) { n += (x1 - x0) * (y1 - y0); });
+        tracker.Drawn().ForEachRun(w, h, &tracker.Changed(), [&](int x0, int y0, int x1, int y1) { n += (x1 - x0) * (y1 - y0); });
         tracker.Sent();
         return n;
     };

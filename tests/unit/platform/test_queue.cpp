@@ -1,76 +1,19 @@
-// The order in which every backend hands events to the program, on a made-up platform with a
-// made-up clock: what the platform reports, and when, is a timetable; waiting moves the clock.
+// The layer every backend shares, on a made-up platform with a made-up clock (FakeBackend.h): the
+// order in which events reach the program, the pacing of ticks, and the rules of the window layer
+// (pointer moves, the pointer's first move, following the monitor, refitting).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/QueuedBackend.h"
+#include "FakeBackend.h"
+#include "platform/Graphics.h"
 
 namespace {
 
-constexpr std::uint64_t kHz = 1000000; // the clock counts microseconds
-constexpr std::uint64_t ms = 1000;
-
-class TFakePlatform : public TQueuedBackend {
-public:
-    // What the platform reports at a time (in microseconds): pushed by the next Pump at or after it.
-    std::multimap<std::uint64_t, TBackendEvent> timetable;
-    std::uint64_t now = 0;
-    bool seen = true, gone = false, signalled = false, monitorsChanged = false;
-    std::vector<int> waits; // every wait the queue asked the platform for
-
-    void StartPacing(double refreshHz) { Pace(kHz, refreshHz); }
-    void Report(std::uint64_t atMs, TBackendEvent::Kind kind, int x = 0, int y = 0, TShiftState shift = {}) {
-        TBackendEvent e;
-        e.kind = kind;
-        e.x = x;
-        e.y = y;
-        e.shift = shift;
-        e.key = static_cast<WORD>(x);
-        timetable.emplace(atMs * ms, e);
-    }
-    void LoseNow(const std::string& why) { Lose(why); }
-
-    void Start() override {}
-    int ScreenWidth() override { return 640; }
-    int ScreenHeight() override { return 480; }
-    void ShowWindow(const TWindowSettings&) override {}
-    TSurface WindowSurface() override { return TSurface{}; }
-    void Present() override {}
-    bool WindowSeen() override { return seen; }
-    void HideWindow() override {}
-    void ShowMessage(const std::string&) override {}
-
-protected:
-    void Pump(int waitMs) override {
-        waits.push_back(waitMs);
-        // Nothing before the wait is over: the clock runs to the first report or to the wait's end.
-        auto first = timetable.begin();
-        if (first == timetable.end() || first->first > now) {
-            const std::uint64_t end = now + static_cast<std::uint64_t>(waitMs) * ms;
-            now = first != timetable.end() && first->first < end ? first->first : end;
-        }
-        while (!timetable.empty() && timetable.begin()->first <= now) {
-            Push(timetable.begin()->second);
-            timetable.erase(timetable.begin());
-        }
-    }
-    bool DisplayGone() override { return gone; }
-    bool TakeCloseSignal() override {
-        const bool s = signalled;
-        signalled = false;
-        return s;
-    }
-    bool MonitorNews(TBackendEvent& e) override {
-        if (!monitorsChanged) return false;
-        monitorsChanged = false;
-        e.kind = TBackendEvent::DisplayChange;
-        return true;
-    }
-    std::uint64_t Now() override { return now; }
-};
+constexpr std::uint64_t ms = TFakeBackend::kMs;
 
 // One letter an event: T tick, K key, M move, C close, D display change, F fatal.
 char Letter(const TBackendEvent& e) {
@@ -85,14 +28,14 @@ char Letter(const TBackendEvent& e) {
     return '?';
 }
 
-std::string Take(TFakePlatform& p, int n, bool timerEnabled = true) {
+std::string Take(TFakeBackend& p, int n, bool timerEnabled = true) {
     std::string s;
     for (int i = 0; i < n; ++i) s += Letter(p.NextEvent(timerEnabled, 1));
     return s;
 }
 
 TEST(EventQueue, ALostDisplayAndASignalGoBeforeQueuedInput) {
-    TFakePlatform p;
+    TFakeBackend p;
     p.StartPacing(60);
     for (int i = 0; i < 3; ++i) p.Report(0, TBackendEvent::KeyDown, 49);
     EXPECT_EQ(Take(p, 1), "K"); // the platform's queue is read
@@ -108,7 +51,7 @@ TEST(EventQueue, ALostDisplayAndASignalGoBeforeQueuedInput) {
 }
 
 TEST(EventQueue, APlatformThatLosesItsDisplayNamesWhy) {
-    TFakePlatform p;
+    TFakeBackend p;
     p.Report(0, TBackendEvent::KeyDown, 49);
     p.LoseNow("the compositor went away");
     const TBackendEvent e = p.NextEvent(false, 1);
@@ -117,7 +60,7 @@ TEST(EventQueue, APlatformThatLosesItsDisplayNamesWhy) {
 }
 
 TEST(EventQueue, InputThatCameMeanwhileGoesBeforeTheDueTick) {
-    TFakePlatform p;
+    TFakeBackend p;
     p.StartPacing(50); // a tick every 20 ms, the first at once
     p.Report(0, TBackendEvent::KeyDown, 51);
     p.Report(5, TBackendEvent::KeyDown, 52);
@@ -130,7 +73,7 @@ TEST(EventQueue, InputThatCameMeanwhileGoesBeforeTheDueTick) {
 }
 
 TEST(EventQueue, ARunOfMovesWithTheSameButtonsCountsAsItsLast) {
-    TFakePlatform p;
+    TFakeBackend p;
     const TShiftState left = TShiftState() << ssLeft;
     p.Report(0, TBackendEvent::MouseMove, 1, 1);
     p.Report(0, TBackendEvent::MouseMove, 2, 2);
@@ -158,7 +101,7 @@ TEST(EventQueue, TicksComeAtTheRefreshRateDividedToAtMostAHundredASecond) {
     };
     const Case cases[] = {{60, 1, 60}, {100, 1, 100}, {144, 1, 72}, {240, 1, 80}, {0, 1, 60}, {60, 50, 20}};
     for (const Case& c : cases) {
-        TFakePlatform p;
+        TFakeBackend p;
         p.StartPacing(c.refreshHz);
         int ticks = 0;
         while (p.now < 1000 * ms)
@@ -168,7 +111,7 @@ TEST(EventQueue, TicksComeAtTheRefreshRateDividedToAtMostAHundredASecond) {
 }
 
 TEST(EventQueue, WithTheTimerOffThereAreNoTicksAndTheWaitsStayShort) {
-    TFakePlatform p;
+    TFakeBackend p;
     p.StartPacing(60);
     p.Report(500, TBackendEvent::KeyDown, 49);
     EXPECT_EQ(Take(p, 1, false), "K");
@@ -180,7 +123,7 @@ TEST(EventQueue, WithTheTimerOffThereAreNoTicksAndTheWaitsStayShort) {
 }
 
 TEST(EventQueue, UnseenTheLoopWakesSeldomAndRunsTheFramesDueInABatch) {
-    TFakePlatform p;
+    TFakeBackend p;
     p.StartPacing(100); // a tick every 10 ms
     p.seen = false;
     std::vector<std::uint64_t> tickTimes;
@@ -204,9 +147,10 @@ TEST(EventQueue, UnseenTheLoopWakesSeldomAndRunsTheFramesDueInABatch) {
 }
 
 TEST(EventQueue, NewsOfTheMonitorsTakesTheDueTicksPlaceAndRestartsThePacing) {
-    TFakePlatform p;
+    TFakeBackend p;
     p.StartPacing(50);
     EXPECT_EQ(Take(p, 1), "T");
+    p.monitor.width = 800;
     p.monitorsChanged = true;
     EXPECT_EQ(Take(p, 1), "D");
     EXPECT_EQ(p.now, 20 * ms);
@@ -217,12 +161,199 @@ TEST(EventQueue, NewsOfTheMonitorsTakesTheDueTicksPlaceAndRestartsThePacing) {
 
 TEST(EventQueue, TicksPushedByTheBackendRepeatInOrderWithInput) {
     // The headless way: no clock, ticks queued with the input.
-    TFakePlatform p;
-    TBackendEvent tick;
-    tick.kind = TBackendEvent::Tick;
-    p.timetable.emplace(0, tick);
+    TFakeBackend p;
+    p.Report(0, TBackendEvent::Tick);
     p.Report(0, TBackendEvent::KeyDown, 49);
     EXPECT_EQ(Take(p, 2, false), "TK");
+}
+
+// What the window layer is shown: a maximised window in a colour of its own.
+TWindowSettings Maximised() {
+    TWindowSettings settings;
+    settings.windowState = wsMaximized;
+    settings.color = clNavy;
+    return settings;
+}
+
+TPointer At(int x, int y, unsigned buttons = 0, TShiftState modifiers = {}) {
+    TPointer p;
+    p.x = x;
+    p.y = y;
+    p.buttons = buttons;
+    p.modifiers = modifiers;
+    return p;
+}
+
+// A move as "x,y@ms" and the letters of its shift state (S shift, L left, R right, M middle).
+std::string Describe(const TBackendEvent& e, std::uint64_t nowUs) {
+    std::string s = std::to_string(e.x) + "," + std::to_string(e.y) + "@" + std::to_string(nowUs / ms);
+    const std::pair<TShiftStateElement, char> letters[] = {{ssShift, 'S'}, {ssLeft, 'L'}, {ssRight, 'R'}, {ssMiddle, 'M'}};
+    for (const auto& l : letters)
+        if (e.shift.Contains(l.first)) s += l.second;
+    return s;
+}
+
+// The moves handed to the program, with the timer off, until a key comes.
+std::vector<std::string> MovesUntilKey(TFakeBackend& p) {
+    std::vector<std::string> moves;
+    for (;;) {
+        const TBackendEvent e = p.NextEvent(false, 1);
+        if (e.kind == TBackendEvent::KeyDown) return moves;
+        if (e.kind == TBackendEvent::MouseMove) moves.push_back(Describe(e, p.now));
+    }
+}
+
+TEST(WindowLayer, PointerButtonsBecomeTheShiftStateAndARepeatedMoveIsDropped) {
+    const TShiftState shift = TShiftState() << ssShift;
+    const TPointer reports[] = {
+        At(10, 20, TPointer::kLeft, shift), At(10, 20, TPointer::kLeft, shift), // the same again
+        At(10, 20, TPointer::kRight | TPointer::kMiddle), At(11, 20, TPointer::kRight | TPointer::kMiddle),
+        At(11, 20), At(11, 20),
+    };
+    for (const TRepeatedMoves repeats : {TRepeatedMoves::Dropped, TRepeatedMoves::HandedOn}) {
+        TFakeBackend p(repeats);
+        for (int i = 0; i < 6; ++i) p.ReportPointer(10 * (i + 1), reports[i]);
+        p.Report(100, TBackendEvent::KeyDown, 49);
+        p.ShowWindow(Maximised());
+        if (repeats == TRepeatedMoves::Dropped)
+            EXPECT_EQ(MovesUntilKey(p), (std::vector<std::string>{"10,20@10SL", "10,20@30RM", "11,20@40RM", "11,20@50"}));
+        else
+            EXPECT_EQ(MovesUntilKey(p), (std::vector<std::string>{"10,20@10SL", "10,20@20SL", "10,20@30RM", "11,20@40RM",
+                                                                  "11,20@50", "11,20@60"}));
+    }
+}
+
+TEST(WindowLayer, TheFirstMoveIsWhereThePointerRestsOnceTheWindowIsInPlace) {
+    // The pointer rests at (30, 40) or elsewhere; the platform reports it at (1, 1) after 100 ms and
+    // at (5, 5) after 1200 ms. Reports before the window is in place are not the pointer's first word.
+    struct Case {
+        const char* name;
+        bool over;
+        int placedAtMs; // 0: at once; -1: never
+        int staleMs;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"in place at once, over the window", true, 0, 0, {"30,40@0", "1,1@100", "5,5@1200"}},
+        {"in place at once, elsewhere", false, 0, 0, {"1,1@100", "5,5@1200"}},
+        {"in place after 300 ms", true, 300, 0, {"30,40@300", "5,5@1200"}},
+        {"kept smaller: after a second it stays so", true, -1, 0, {"30,40@1000", "5,5@1200"}},
+        {"in place, the pointer's word stale for 500 ms", true, 0, 500, {"30,40@500", "5,5@1200"}},
+        {"in place after 300 ms, elsewhere", false, 300, 0, {"5,5@1200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeBackend p;
+        p.pointerOver = c.over;
+        p.pointer = At(30, 40);
+        p.placed = c.placedAtMs == 0;
+        if (c.placedAtMs > 0) p.At(c.placedAtMs, [&p] { p.placed = true; });
+        p.pointerStaleMs = c.staleMs;
+        p.ReportPointer(100, At(1, 1));
+        p.ReportPointer(1200, At(5, 5));
+        p.Report(1300, TBackendEvent::KeyDown, 49);
+        p.ShowWindow(Maximised());
+        EXPECT_EQ(MovesUntilKey(p), c.moves);
+    }
+}
+
+TEST(WindowLayer, NewsOfTheMonitorHasThePacingAndTheWindowFollowIt) {
+    struct Case {
+        const char* name;
+        TMonitor next;
+        bool readable;
+        char event; // what the news gives: D a display change, T the due tick (no news)
+        std::size_t placements;
+        int screenWidth;
+        int ticksPerSecond;
+    };
+    const Case cases[] = {
+        {"the same monitor", {0, 0, 640, 480, 60.0}, true, 'T', 0, 640, 60},
+        {"a faster refresh", {0, 0, 640, 480, 144.0}, true, 'T', 0, 640, 72},
+        {"moved", {1920, 0, 640, 480, 60.0}, true, 'T', 1, 640, 60},
+        {"larger", {0, 0, 1280, 720, 60.0}, true, 'D', 1, 1280, 60},
+        {"unreadable", {0, 0, 1280, 720, 144.0}, false, 'T', 0, 640, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeBackend p;
+        p.ShowWindow(Maximised());
+        EXPECT_EQ(Take(p, 1), "T");
+        p.monitor = c.next;
+        p.monitorReadable = c.readable;
+        p.monitorsChanged = true;
+        EXPECT_EQ(Take(p, 1), std::string(1, c.event));
+        EXPECT_EQ(p.placements.size(), c.placements);
+        if (c.placements) {
+            EXPECT_EQ(p.placements[0].x, c.next.x);
+        }
+        EXPECT_EQ(p.ScreenWidth(), c.screenWidth);
+        const std::uint64_t from = p.now;
+        int ticks = 0;
+        while (p.now < from + 1000 * ms)
+            if (p.NextEvent(true, 1).kind == TBackendEvent::Tick) ++ticks;
+        EXPECT_NEAR(ticks, c.ticksPerSecond, 1);
+    }
+}
+
+TEST(WindowLayer, TheWindowShowsItsColourUntilTheFirstFrameAndTheTicksStartWithIt) {
+    TFakeBackend p;
+    // Not shown yet: no ticks, whatever the timer says.
+    p.Report(200, TBackendEvent::KeyDown, 49);
+    EXPECT_EQ(Take(p, 1), "K");
+    p.ShowWindow(Maximised());
+    ASSERT_NE(p.Window(), nullptr);
+    EXPECT_EQ(p.Window()->Sends(), 1);
+    EXPECT_TRUE(p.Window()->LastWhole());
+    const std::vector<std::uint32_t>& pixels = p.Window()->Pixels();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), ColorToPixel(clNavy)), 640 * 480);
+    EXPECT_EQ(Take(p, 1), "T");
+    EXPECT_EQ(p.now, 200 * ms);
+}
+
+TEST(WindowLayer, AResizedWindowIsRefittedWhenAskedForItsSurfaceAndPresentsNothingMeanwhile) {
+    TFakeBackend p;
+    p.ShowWindow(Maximised());
+    TBrush red;
+    red.Color = clRed;
+    TCanvas canvas;
+    canvas.Brush = &red;
+    auto drawAndPresent = [&] {
+        canvas.FillRect(TRect(0, 0, 10, 10));
+        p.Present();
+        return p.Window()->Sends();
+    };
+    canvas.SetTarget(p.WindowSurface());
+    EXPECT_EQ(drawAndPresent(), 2);
+    EXPECT_FALSE(p.Window()->LastWhole());
+
+    // Drawn for the old size: not sent.
+    p.ResizeWindow(800, 600);
+    EXPECT_EQ(drawAndPresent(), 2);
+    const TSurface refitted = p.WindowSurface();
+    EXPECT_EQ(refitted.Width(), 800);
+    EXPECT_EQ(refitted.Height(), 600);
+    canvas.SetTarget(refitted);
+    EXPECT_EQ(drawAndPresent(), 3);
+    EXPECT_TRUE(p.Window()->LastWhole());
+
+    // A window with nowhere to draw: every frame asks again, and nothing is sent until it has.
+    p.fits = false;
+    p.ResizeWindow(700, 500);
+    const int asked = p.fitsAsked;
+    EXPECT_EQ(p.WindowSurface().Pixels(), nullptr);
+    EXPECT_EQ(p.WindowSurface().Pixels(), nullptr);
+    EXPECT_EQ(p.fitsAsked, asked + 2);
+    EXPECT_EQ(drawAndPresent(), 3);
+    p.fits = true;
+    canvas.SetTarget(p.WindowSurface());
+    EXPECT_EQ(canvas.Target().Width(), 700);
+    EXPECT_EQ(drawAndPresent(), 4);
+
+    // Nothing goes to a display that is gone.
+    p.gone = true;
+    EXPECT_EQ(drawAndPresent(), 4);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/QueuedBackend.h"
+#include "FakeBackend.h"
 #include "platform/web/FrameClock.h"
 #include "platform/web/WebKeyMap.h"
 
@@ -50,7 +50,7 @@ TEST(WebKeyMap, ModifiersEachOnTheirOwn) {
 
 // The browser backend's pacing with the page left out: each wait ends at the next animation frame,
 // whose time stamp jitters, and the clock counts the frames.
-class FrameDriven final : public TQueuedBackend {
+class FrameDriven final : public TFakeBackend {
 public:
     FrameDriven(double refreshHz, double jitterMs, unsigned seed)
         : periodMs_(1000.0 / refreshHz), jitter_(-jitterMs, jitterMs), random_(seed) {
@@ -62,16 +62,6 @@ public:
     void PauseMs(double ms) { pauseMs_ = ms; }
     long Frame() const { return clock_.Frames(); }
     int MeasuredHz() const { return clock_.MeasuredHz(); }
-
-    void Start() override {}
-    int ScreenWidth() override { return 64; }
-    int ScreenHeight() override { return 48; }
-    void ShowWindow(const TWindowSettings&) override {}
-    TSurface WindowSurface() override { return TSurface{}; }
-    void Present() override {}
-    bool WindowSeen() override { return true; }
-    void HideWindow() override {}
-    void ShowMessage(const std::string&) override {}
 
 protected:
     void Pump(int waitMs) override {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/Presenter.h"
-#include "platform/wayland/ShmBuffer.h"
-#include "platform/wayland/WaylandClient.h"
+#include "platform/sdl/wayland/ShmBuffer.h"
+#include "platform/sdl/wayland/WaylandClient.h"
 
 struct wl_callback;
 struct wl_subsurface;

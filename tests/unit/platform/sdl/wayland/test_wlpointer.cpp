@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/wayland/FixedPoint.h"
+#include "platform/sdl/wayland/FixedPoint.h"
 
 namespace {
 

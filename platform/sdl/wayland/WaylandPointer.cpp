@@ -1,11 +1,11 @@
-#include "platform/wayland/WaylandPointer.h"
+#include "platform/sdl/wayland/WaylandPointer.h"
 
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
 #include <utility>
 
-#include "platform/wayland/FixedPoint.h"
+#include "platform/sdl/wayland/FixedPoint.h"
 
 TWaylandPointer::TWaylandPointer(TWaylandClient& client, wl_surface* window, std::function<void()> moved)
     : client_(client), window_(window), moved_(std::move(moved)) {

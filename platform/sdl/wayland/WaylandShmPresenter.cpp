@@ -1,4 +1,4 @@
-#include "platform/wayland/WaylandShmPresenter.h"
+#include "platform/sdl/wayland/WaylandShmPresenter.h"
 
 #include <wayland-client.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/wayland/WaylandClient.h"
+#include "platform/sdl/wayland/WaylandClient.h"
 
 struct wl_pointer;
 struct wl_surface;

@@ -1,4 +1,4 @@
-#include "platform/wayland/ShmBuffer.h"
+#include "platform/sdl/wayland/ShmBuffer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

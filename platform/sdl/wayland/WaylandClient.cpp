@@ -1,4 +1,4 @@
-#include "platform/wayland/WaylandClient.h"
+#include "platform/sdl/wayland/WaylandClient.h"
 
 #include <wayland-client.h>
 
