@@ -17,7 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Everything linked in statically (the C++ runtime, winpthread, zlib): the executables need no DLL
-# that Windows does not have.
+# Everything linked in statically (the C++ runtime, winpthread): the executables need no DLL that
+# Windows does not have.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(ZLIB_USE_STATIC_LIBS ON)

@@ -1,4 +1,4 @@
-// quorvelantis-replay [--trace] [--axes] [--png FILE] < script
+// quorvelantis-replay [--trace] [--axes] [--png FILE] < script   (and --help, --version)
 // Exit status: the program's own (0), 2 for a usage error or a script that cannot be read, 3 for an
 // output that cannot be written.
 #include <cerrno>
@@ -11,15 +11,11 @@
 #include <io.h>
 #endif
 
-#include "ScriptRunner.h"
+#include "ReplayCommandLine.h"
 #include "Script.h"
+#include "ScriptRunner.h"
 
 namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: quorvelantis-replay [--trace] [--axes] [--png FILE] < script\n");
-    return 2;
-}
 
 // A closed standard descriptor would be handed to the next file opened (the PNG), which would then
 // receive the trace. Each closed one is held by /dev/null opened the other way round, so that reading
@@ -49,17 +45,8 @@ int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
     useBinaryStandardStreams();
     ReplayOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--trace") == 0) {
-            options.trace = true;
-        } else if (std::strcmp(argv[i], "--axes") == 0) {
-            options.axes = true;
-        } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
-            options.pngPath = argv[++i];
-        } else {
-            return usage();
-        }
-    }
+    const TCommandLine line = ReadReplayCommandLine(argc, argv, options);
+    if (line.action != TCommandLine::Run) return AnswerCommandLine(line, "quorvelantis-replay");
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 

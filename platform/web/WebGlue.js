@@ -130,6 +130,8 @@ mergeInto(LibraryManager.library, {
     canvas.setAttribute('aria-label', UTF8ToString(line));
     canvas.classList.add('ended');
     document.title = document.title + ' (ended)';
+    // The page takes down what it offered for steering the animation.
+    window.dispatchEvent(new Event('quorvelantisended'));
   },
 
   // A failure the user must see: the page's message line.

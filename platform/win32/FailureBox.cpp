@@ -7,3 +7,7 @@ void ShowFailureBox(HWND owner, const std::string& message) {
     // it is not lost behind other programs.
     MessageBoxW(owner, Widen(message).c_str(), L"Quorvelantis", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
+
+void ShowInformationBox(const std::string& message) {
+    MessageBoxW(nullptr, Widen(message).c_str(), L"Quorvelantis", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}

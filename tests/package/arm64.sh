@@ -21,7 +21,7 @@ arm64_program() { file -b "$1" | grep -q 'ARM aarch64'; }
 expect "package architecture $(field Architecture)" test "$(field Architecture)" = arm64
 expect "package version $(field Version), project $version" test "$(field Version)" = "$version"
 field Depends | tr ',|' '\n' | awk '{ print $1 }' > "$tmp/depends"
-for lib in libc6 libsdl2-2.0-0 zlib1g libwayland-client0 libstdc++6; do
+for lib in libc6 libsdl2-2.0-0 libstb0 libwayland-client0 libstdc++6; do
     expect "Depends lacks $lib: $(field Depends)" grep -qxF "$lib" "$tmp/depends"
 done
 # Debian's arm64 names, never those of the cross toolchain's copies (libc6-arm64-cross and the like).

@@ -14,9 +14,9 @@ unpack
 
 field() { dpkg-deb -f "$deb" "$1"; }
 expect "package version $(field Version), project $version" test "$(field Version)" = "$version"
-# The libraries come from dpkg-shlibdeps: SDL2 for the window, zlib for the PNG files.
+# The libraries come from dpkg-shlibdeps: SDL2 for the window, stb for the PNG files.
 field Depends | tr ',|' '\n' | awk '{ print $1 }' > "$tmp/depends"
-for lib in libc6 libsdl2-2.0-0 zlib1g libstdc++6; do
+for lib in libc6 libsdl2-2.0-0 libstb0 libstdc++6; do
     expect "Depends lacks $lib: $(field Depends)" grep -qxF "$lib" "$tmp/depends"
 done
 

@@ -69,9 +69,7 @@ expect "closed standard output with only --png failed: $(cat "$tmp/err")" test $
 expect "no PNG written with standard output closed" \
     test "$(head -c 8 "$tmp/closed.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a"
 
-# An unknown option is a usage error.
-"$replay" --bogus < /dev/null > /dev/null 2>&1
-expect "unknown option not rejected with status 2" test $? -eq 2
+# The options themselves (--help, --version, usage errors) are command_line.sh's.
 
 # --axes: 44 axes; unchanged bit for bit by 1000 frames without a move while every family is hidden.
 "$replay" --axes < /dev/null > "$tmp/built"

@@ -30,7 +30,7 @@ expect "the zip holds: $(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')" \
 mkdir "$tmp/zip"
 unzip -q "$zip_file" -d "$tmp/zip"
 # DLLs that every Windows 10 and 11 has in System32; a runtime linked dynamically (libstdc++,
-# winpthread, zlib) would show here.
+# winpthread) would show here.
 system_dlls=" advapi32.dll dwmapi.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll "
 for exe in quorvelantis.exe quorvelantis-replay.exe; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$tmp/zip/$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
@@ -84,8 +84,10 @@ target=$(windows "$wintool" shortcut "C:/${link#./}" 2>&1)
 expect "the shortcut starts '$target'" test "$target" = 'C:\Program Files\Quorvelantis\quorvelantis.exe'
 windows reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2> /dev/null | tr -d '\r' > "$tmp/uninstall"
 entry=$(grep -B 30 -A 30 -x '    DisplayName    REG_SZ    Quorvelantis' "$tmp/uninstall")
+# Its folder and its icon, the program's own, are there for the Settings app to show.
 for value in "DisplayVersion    REG_SZ    $version" "Publisher    REG_SZ    The Quorvelantis developers" \
-    "UninstallString    REG_EXPAND_SZ    MsiExec.exe /X{"; do
+    "UninstallString    REG_EXPAND_SZ    MsiExec.exe /X{" "InstallLocation    REG_SZ    C:\\Program Files\\Quorvelantis\\" \
+    'DisplayIcon    REG_SZ    C:\Program Files\Quorvelantis\quorvelantis.exe'; do
     expect "the installed programs' entry lacks '$value'" grep -qF "    $value" <<< "$entry"
 done
 # Its icon, as Windows Installer keeps it for the list of installed programs.

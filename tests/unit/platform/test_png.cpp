@@ -1,6 +1,7 @@
-// PNG files: what each writer wrote reads back with the channels it keeps, other writers' formats
-// (packed samples too) read as RGB or with their transparency, and failures say why. libpng, which
-// the program does not use, is the independent writer here.
+// PNG files: what each writer wrote reads back with the channels it keeps, in libpng as in our
+// reader; other writers' formats (packed samples and interlacing too) read as RGB or with their
+// transparency, and failures say why. libpng, which the program does not use, is the independent
+// writer and reader here.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -17,9 +18,29 @@ namespace {
 
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "qv-png-" + name + ".png"; }
 
+// The file as libpng reads it, as 0xAARRGGBB.
+std::vector<std::uint32_t> ReadWithLibpng(const std::string& path, int& width, int& height) {
+    png_image in{};
+    in.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&in, path.c_str())) {
+        ADD_FAILURE() << "libpng cannot read " << path << ": " << in.message;
+        return {};
+    }
+    in.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(in.width) * in.height);
+    if (!png_image_finish_read(&in, nullptr, pixels.data(), 0, nullptr)) {
+        ADD_FAILURE() << "libpng cannot read " << path << ": " << in.message;
+        return {};
+    }
+    width = static_cast<int>(in.width);
+    height = static_cast<int>(in.height);
+    return pixels;
+}
+
 // Rows padded past the width and every bit of every pixel set somewhere: the alpha writer keeps all
 // four channels, the RGB writer ignores the top byte and its files read as opaque, and the RGB
-// reader, which screenshots and golden frames use, drops the alpha of either.
+// reader, which screenshots and golden frames use, drops the alpha of either. Each file is read by
+// libpng as well as by our reader, so that a writer and a reader sharing a fault cannot agree.
 TEST(Png, EachWriterReadsBackWithTheChannelsItKeeps) {
     const int w = 29, h = 7, stride = 31;
     std::vector<std::uint32_t> pixels(static_cast<size_t>(stride) * h);
@@ -33,14 +54,22 @@ TEST(Png, EachWriterReadsBackWithTheChannelsItKeeps) {
         const std::string path = TempPath(alpha ? "roundtrip-argb" : "roundtrip-rgb");
         std::string error;
         ASSERT_TRUE((alpha ? WritePngArgb : WritePng)(path, pixels.data(), w, h, stride, &error)) << error;
+        auto expected = [&](int x, int y) {
+            const std::uint32_t p = pixels[y * stride + x];
+            return alpha ? p : 0xFF000000u | (p & 0xFFFFFFu);
+        };
+        int lw = 0, lh = 0;
+        const std::vector<std::uint32_t> judged = ReadWithLibpng(path, lw, lh);
+        ASSERT_EQ(lw, w);
+        ASSERT_EQ(lh, h);
         TImage image;
         ASSERT_TRUE(ReadPngArgb(path, image, &error)) << error;
         ASSERT_EQ(image.width, w);
         ASSERT_EQ(image.height, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = pixels[y * stride + x];
-                ASSERT_EQ(image.pixels[y * w + x], alpha ? p : 0xFF000000u | (p & 0xFFFFFFu)) << x << "," << y;
+                ASSERT_EQ(judged[y * w + x], expected(x, y)) << "libpng at " << x << "," << y;
+                ASSERT_EQ(image.pixels[y * w + x], expected(x, y)) << x << "," << y;
             }
         ASSERT_TRUE(ReadPng(path, image, &error)) << error;
         ASSERT_EQ(image.width, w);
@@ -50,6 +79,24 @@ TEST(Png, EachWriterReadsBackWithTheChannelsItKeeps) {
                 ASSERT_EQ(image.pixels[y * w + x], pixels[y * stride + x] & 0xFFFFFFu) << x << "," << y;
         std::remove(path.c_str());
     }
+}
+
+// A picture like the program's frames, mostly black with thin lines, is compressed: well under its
+// raw size, as libpng's own default would make it.
+TEST(Png, FramesAreCompressed) {
+    const int w = 320, h = 240;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(h / 2) * w + x] = 0xFF7700;
+    for (int y = 0; y < h; ++y) pixels[static_cast<size_t>(y) * w + y] = 0xFFFFFF;
+    const std::string path = TempPath("compressed");
+    ASSERT_TRUE(WritePng(path, pixels.data(), w, h, w));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    EXPECT_LT(size, w * h * 3 / 20) << "bytes for " << w * h * 3 << " bytes of samples";
+    std::remove(path.c_str());
 }
 
 TEST(Png, ReadsOtherPixelFormatsAsRgb) {
@@ -260,14 +307,21 @@ TEST(Png, ReadsPackedSamples) {
     }
 }
 
-TEST(Png, InterlacedFilesAreRefusedByName) {
-    const std::string path = TempPath("interlaced");
-    ASSERT_TRUE(writeLowLevel(path, PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_ADAM7, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}));
-    TImage image;
+TEST(Png, ReadsInterlacedFiles) {
+    const std::vector<std::vector<png_byte>> rows = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const std::string plain = TempPath("progressive"), interlaced = TempPath("interlaced");
+    ASSERT_TRUE(writeLowLevel(plain, PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE, rows, {}));
+    ASSERT_TRUE(writeLowLevel(interlaced, PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_ADAM7, rows, {}));
+    TImage a, b;
     std::string error;
-    EXPECT_FALSE(ReadPng(path, image, &error));
-    EXPECT_EQ(error, "cannot read " + path + ": interlaced files are not read");
-    std::remove(path.c_str());
+    ASSERT_TRUE(ReadPng(plain, a, &error)) << error;
+    ASSERT_TRUE(ReadPng(interlaced, b, &error)) << error;
+    EXPECT_EQ(b.width, 4);
+    EXPECT_EQ(b.height, 3);
+    EXPECT_EQ(b.pixels, a.pixels);
+    EXPECT_EQ(a.pixels[5], 6 * 0x010101u);
+    std::remove(plain.c_str());
+    std::remove(interlaced.c_str());
 }
 
 } // namespace
