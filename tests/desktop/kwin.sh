@@ -2,45 +2,37 @@
 # The program on KWin (kwin_wayland in a window on Xvfb, the program given only WAYLAND_DISPLAY): at
 # scale 1 and at scale 1.5 the output shows the replay frame in its pixels, the pointer off the
 # centre turns the picture and on the centre pixel stops it; Esc ends the program. The output is read
-# from KWin's window on the X screen.
+# from KWin's window on the X screen: KWin gives no screenshot to a client outside its session, and
+# its window shows the output pixel for pixel.
 #   kwin.sh QUORVELANTIS REPLAY XTOOL
-prog=$1 replay=$2 xtool=$3
-source "$(dirname "$0")/lib.sh"
+set -u
+here=$(dirname "$0")
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
 
-kwin=$(command -v kwin_wayland) || abort "no kwin_wayland (package kwin-wayland)"
-# The installed file carries a file capability, which a container without it refuses to execute: a
-# copy carries none. It keeps the name, since KWin loads its own Qt platform plugin only in a program
-# called kwin_wayland.
-mkdir "$tmp/kwin"
-cp "$kwin" "$tmp/kwin/kwin_wayland"
-start_server xvfb Xvfb -screen 0 1400x900x24 -nolisten tcp -noreset
-socket=quorvelantis-kwin
-source "$(dirname "$0")/lib_nested.sh"
+runtime=$tmp/runtime socket=quorvelantis-kwin
+start_x xvfb Xvfb -screen 0 1400x900x24 -nolisten tcp -noreset || abort "no X server"
+new_runtime "$runtime"
+start_bus "$runtime" || abort "no session bus"
 
-# Starts KWin with an output of W x H logical pixels at SCALE, in a window at the X screen's origin.
-#   start_kwin W H SCALE
-start_kwin() {
-    background kwin "$tmp/kwin/kwin_wayland" --x11-display "$DISPLAY" --socket "$socket" --width "$1" --height "$2" \
-        --scale "$3" --no-lockscreen --no-global-shortcuts --no-kactivities
-    kwin_pid=${helper_pids[-1]}
-    poll 10 test -S "$XDG_RUNTIME_DIR/$socket" || { fail "KWin did not start: $(tail -n 3 "$tmp/kwin.log" | tr '\n' ' ')"; return 1; }
-    enter_output "$(awk -v w="$1" -v s="$3" 'BEGIN { printf "%d", w * s + 0.5 }')" \
-        "$(awk -v h="$2" -v s="$3" 'BEGIN { printf "%d", h * s + 0.5 }')" 1399 899
-}
-
-stop_kwin() {
+# Starts KWin with an output of W x H logical pixels at SCALE and checks the program on it, OW x OH
+# pixels, read from KWin's window at the origin.  on_kwin WHAT W H SCALE
+on_kwin() {
+    local what=$1 kwin_pid
+    start_kwin "$runtime" "$socket" "$2" "$3" "$4" || { fail "$what: KWin did not start"; return; }
+    kwin_pid=$!
+    OW=$(scaled "$2" "$4") OH=$(scaled "$3" "$4")
+    launch -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket
+    still_turns_and_stops "$what" shot_output "$OW" "$OH"
     stop_program
-    kill "$kwin_pid" 2> /dev/null && wait "$kwin_pid" 2> /dev/null
+    stop_helper "$kwin_pid"
 }
+shot_output() { shot "$1" 0 0 "$OW" "$OH"; }
 
-if start_kwin 1280 800 1; then
-    native scale-1
-    stop_kwin
-fi
+on_kwin scale-1 1280 800 1
 # 854 x 534 units at 1.5: 1281 x 801 pixels, the centre pixel (640, 400) between units.
-if start_kwin 854 534 1.5; then
-    native scale-1.5
-    stop_kwin
-fi
+on_kwin scale-1.5 854 534 1.5
 
 finish

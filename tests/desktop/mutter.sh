@@ -4,25 +4,26 @@
 # size, and following the primary when another output is made primary (the window manager places
 # full-screen windows, so the program must ask it).
 #   mutter.sh QUORVELANTIS REPLAY XTOOL
-prog=$1 replay=$2 xtool=$3
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+set -u
+here=$(dirname "$0")
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
 command -v mutter > /dev/null || abort "no mutter (package mutter)"
 
-start_server xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp
-xrandr --output DUMMY0 --primary --mode 1920x1080 &&
+start_x xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp || abort "no X server"
+if ! { xrandr --output DUMMY0 --primary --mode 1920x1080 &&
     xrandr --addmode DUMMY1 1024x768 &&
-    xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
+    xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0; }; then
     abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
+fi
 
 # mutter wants a session bus of its own and a runtime folder. The bus is started here, so that it
 # ends with the script (dbus-run-session, ended by a signal, would leave its daemon behind).
 export XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-background dbus dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
-bus_up() { [ -S "$XDG_RUNTIME_DIR/bus" ]; }
-poll 5 bus_up || abort "the session bus did not start: $(tail -n 3 "$tmp/dbus.log" | tr '\n' ' ')"
+new_runtime "$XDG_RUNTIME_DIR"
+start_bus "$XDG_RUNTIME_DIR" || abort "no session bus"
 background mutter mutter --x11 --replace
 "$xtool" wm 15000 > /dev/null || abort "mutter did not start: $(tail -n 3 "$tmp/mutter.log" | tr '\n' ' ')"
 # mutter lays the monitors out itself as it starts: wait until it has.
@@ -38,19 +39,20 @@ read -r px py pw ph < <(primary)
 read -r ox oy ow oh < <(xrandr --listmonitors | awk 'NR > 1 && !/\*/ { split($3, g, "[x/+]"); print g[5], g[6], g[1], g[3] }')
 xdotool mousemove $((ox + ow / 2)) $((oy + oh / 2))
 launch
-if wait_window; then
+if win=$(wait_window); then
     "$xtool" wmstate "$win" > "$tmp/wmstate"
     expect "mutter did not make the window full screen: $(tr '\n' ' ' < "$tmp/wmstate")" grep -qx _NET_WM_STATE_FULLSCREEN "$tmp/wmstate"
-    check_primary "under mutter" "$px" "$py" "$pw" "$ph"
+    check_primary "$win" "under mutter" "$px" "$py" "$pw" "$ph"
     # Another output becomes the primary: the window moves there.
     xrandr --output "$(other)" --primary
     read -r px py pw ph < <(primary)
-    check_primary "under mutter, after a change of primary" "$px" "$py" "$pw" "$ph"
+    check_primary "$win" "under mutter, after a change of primary" "$px" "$py" "$pw" "$ph"
     xdotool key Escape
     wait_exit 2
+    status=$?
     expect "Esc under mutter: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
 else
-    fail "under mutter: $window_missing"
+    fail "under mutter: $(no_window)"
 fi
 
 finish

@@ -3,26 +3,30 @@
 # Screenshots are compared pixel for pixel with frames the replay tool draws for the same input.
 #   realwindow.sh QUORVELANTIS REPLAY XTOOL GOLDEN_DIR
 set -u
-prog=$1 replay=$2 xtool=$3 golden=$4
+golden=$4
 W=1024 H=768 CX=512 CY=384
-source "$(dirname "$0")/lib.sh"
+here=$(dirname "$0")
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
 
-start_x() {
-    start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset
-    xvfb_pid=$server_pid
-    # SDL marks a borderless window only where a window manager made the hint's atom.
-    "$xtool" intern _MOTIF_WM_HINTS
-}
+start_x xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || abort "no X server"
+xvfb_pid=$!
+# SDL marks a borderless window only where a window manager made the hint's atom.
+"$xtool" intern _MOTIF_WM_HINTS
 
-# Starts the program and waits for its window; win holds the window id.
+# The equator's call from a trace is a circle or an arc whose box is centred left of the centre.
+#   left_of_centre KIND X1 X2
+left_of_centre() { { [ "$1" = ellipse ] || [ "$1" = arc ]; } && [ $((($2 + $3) / 2)) -lt $CX ]; }
+
+# Starts the program with the pointer at the centre and waits for its window; win holds its id.
 start_program() {
     xdotool mousemove $CX $CY
     launch
-    wait_window || { echo "$window_missing"; return 1; }
+    win=$(wait_window) || { no_window; return 1; }
     sleep 0.3
 }
-
-start_x
 
 # --- The window, its first picture, and standing still -------------------------------------
 start_program
@@ -46,15 +50,15 @@ shot "$tmp/d.png"
 expect "picture stood still with the pointer off the centre" test "$("$xtool" diff "$tmp/c.png" "$tmp/d.png")" != 0
 # The screenshot is exactly one of the frames the replay tool draws after the same move, and in
 # that frame the equator's image has moved left of the centre.
-if k=$(find_frame "move $((CX + 100)) $CY\n" "" 600 "$tmp/d.png"); then
-    passes=$((passes + 1))
+if k=$(find_frame $W $H "move $((CX + 100)) $CY\n" "" 600 "$tmp/d.png"); then
+    pass
     echo "the turning window shows frame $k after the move"
     printf 'screen %d %d\nmove %d %d\ntick %d\n' $W $H $((CX + 100)) $CY "$k" | "$replay" --trace > "$tmp/trace"
     # The equator is circle 10 of the orange family: the 11th call after its pen.
     eq=$(awk '/^pen 000077FF/{n=0; on=1; next} /^pen/{on=0} on && /^(ellipse|arc|polybezier)/{n++; if (n==11) print}' "$tmp/trace")
     read -r kind x1 _ x2 _ <<< "$eq"
-    left_of_centre() { { [ "$kind" = ellipse ] || [ "$kind" = arc ]; } && [ $(((x1 + x2) / 2)) -lt $CX ]; }
-    expect "equator is not a circle or arc left of the centre: '$eq' after $k frames" left_of_centre
+    expect "equator is not a circle or arc left of the centre: '$eq' after $k frames" \
+        left_of_centre "$kind" "$x1" "$x2"
 else
     fail "the turning window matches no frame the replay tool draws"
 fi
@@ -86,6 +90,7 @@ expect "keypad 1 changed the picture" same "$tmp/h.png" "$tmp/i.png"
 # --- Esc ends the program with status 0, with Shift held or not --------------------------------
 xdotool key Escape
 wait_exit 1
+status=$?
 expect "Esc: status $status within a second: $(cat "$tmp/err")" test "$status" = 0
 
 # Shift+Esc too: the key map must pass Esc through with a modifier held (it reaches the form as key
@@ -93,6 +98,7 @@ expect "Esc: status $status within a second: $(cat "$tmp/err")" test "$status" =
 start_program
 xdotool key shift+Escape
 wait_exit 1
+status=$?
 expect "Shift+Esc: status $status within a second: $(cat "$tmp/err")" test "$status" = 0
 stop_program
 
@@ -100,14 +106,14 @@ stop_program
 # The drag and the return to the centre arrive together, so usually no frame turns in between;
 # a frame that sneaks in shows as k > 0 and the drag is tried again.
 drag_to() {
-    local row=$1 box=$2 attempt k
-    for attempt in 1 2 3; do
+    local row=$1 box=$2 k
+    for _ in 1 2 3; do
         start_program || return 1
         xdotool mousedown 1 mousemove $CX "$row" mouseup 1 mousemove $CX $CY
         sleep 0.3
         shot "$tmp/z.png"
         stop_program
-        k=$(find_frame "drag $CX $row\n" "move $CX $CY\ntick 1\n" 8 "$tmp/z.png") || continue
+        k=$(find_frame $W $H "drag $CX $row\n" "move $CX $CY\ntick 1\n" 8 "$tmp/z.png") || continue
         [ "$k" = 0 ] || continue
         printf 'screen %d %d\ndrag %d %d\nmove %d %d\ntick 1\n' $W $H $CX "$row" $CX $CY | "$replay" --trace > "$tmp/trace"
         grep -qx "ellipse $box" "$tmp/trace"
@@ -123,19 +129,21 @@ expect "drag to the bottom row did not enlarge the equator to radius 818" drag_t
 start_program
 "$xtool" close "$win"
 wait_exit 1
+status=$?
 expect "window-manager close: status $status within a second" test "$status" = 0
 
 for sig in INT TERM; do
     start_program
     kill -s $sig "$prog_pid"
     wait_exit 1
+    status=$?
     expect "SIG$sig: status $status within a second" test "$status" = 0
 done
 
 # No display at all, or one that cannot be reached: one line, a failure, within a second.
 for display in "" ":987"; do
     start=$(date +%s%N)
-    DISPLAY=$display WAYLAND_DISPLAY= timeout 5 "$prog" > "$tmp/out" 2> "$tmp/err"
+    DISPLAY=$display WAYLAND_DISPLAY='' timeout 5 "$prog" > "$tmp/out" 2> "$tmp/err"
     status=$?
     ms=$((($(date +%s%N) - start) / 1000000))
     expect "display '$display': status $status" test "$status" -ne 0 -a "$status" -ne 124
@@ -145,11 +153,10 @@ done
 
 # The X server goes away while the program runs.
 start_program
-kill -9 "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null
-xvfb_pid=
+stop_helper "$xvfb_pid" KILL
 wait_exit 1
-expect "display lost: status $status within a second" test "$status" != running -a "$status" != 0 -a "$status" -lt 128
+status=$?
+expect "display lost: status $status within a second" test "$status" != 124 -a "$status" != 0 -a "$status" -lt 128
 expect "display lost: expected one line, got: $(cat "$tmp/err")" test "$(wc -l < "$tmp/err")" -eq 1
 
 finish

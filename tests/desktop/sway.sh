@@ -6,60 +6,37 @@
 # centre, the first frames are the still picture. On another workspace nothing is committed, and back
 # on its own the picture turns on. Screenshots by grim, the window's place from swaymsg.
 #   sway.sh QUORVELANTIS REPLAY XTOOL
-prog=$1 replay=$2 xtool=$3
-source "$(dirname "$0")/lib.sh"
+set -u
+here=$(dirname "$0")
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
 
 for tool in sway swaymsg grim python3; do
     command -v "$tool" > /dev/null || abort "no $tool (packages sway, grim, python3)"
 done
-# Larger than every output below, so that the pointer can leave one.
-start_server xvfb Xvfb -screen 0 1400x900x24 -nolisten tcp -noreset
-# sway's own folder (its runtime folder and home), which it must be able to reach as nobody.
-chmod 711 "$tmp"
+# sway's runtime folder and home.
 home=$tmp/sway
-mkdir -m 0700 "$home"
-as=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody:nogroup "$home"
-    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    # Where nobody cannot write /dev/shm (a bare chroot binds the host's /dev without its tmpfs),
-    # sway can make neither keymaps nor buffers and its clients fail at their first window; sway then
-    # gets a /dev/shm of its own, in a mount namespace of its own, leaving the system's alone.
-    if ! "${as[@]}" test -w /dev/shm; then
-        # Private before the mount, so that it cannot spread to the system's /dev; "/" itself may
-        # be no mount point in a chroot, so unshare leaves propagation as it is.
-        as=(unshare --mount --propagation unchanged sh -c \
-            'mount --make-rprivate /dev && mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"' sh "${as[@]}")
-    fi
-fi
-wayland=(XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1)
+wayland=(-u DISPLAY XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1)
 
-# Starts sway with one output of W x H pixels at SCALE, black, windows without borders; XWAYLAND is
-# enable or disable.  start_sway W H SCALE XWAYLAND
-start_sway() {
-    rm -f "$home"/wayland-* "$home"/sway-ipc.*
-    printf 'output X11-1 mode %dx%d scale %s bg #000000 solid_color\ndefault_border none\nxwayland %s\n' \
-        "$1" "$2" "$3" "$4" > "$home/config"
-    chmod 644 "$home/config"
-    background sway "${as[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home" \
-        WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman sway -c "$home/config"
-    sway_pid=${helper_pids[-1]}
-    up() { [ -S "$home/wayland-1" ] && ls "$home"/sway-ipc.*.sock > /dev/null 2>&1; }
-    poll 10 up || { fail "sway did not start: $(tail -n 3 "$tmp/sway.log" | tr '\n' ' ')"; return 1; }
+# Starts sway with an output of W x H pixels at SCALE, Xwayland enable or disable; W and H become the
+# output's size.  sway_at W H SCALE XWAYLAND
+sway_at() {
+    start_sway "$home" "$@" || { fail "sway at $1x$2, scale $3, did not start"; return 1; }
+    sway_pid=$!
     W=$1 H=$2
-    # The pointer at the output's centre pixel, where sway's cursor follows it.
-    xdotool mousemove $((W / 2)) $((H / 2))
 }
 
 stop_sway() {
     stop_program
-    kill "$sway_pid" 2> /dev/null && wait "$sway_pid" 2> /dev/null
+    stop_helper "$sway_pid"
 }
 
-swaymsg_() { SWAYSOCK=$(ls "$home"/sway-ipc.*.sock) swaymsg "$@"; }
+swaymsg_() { SWAYSOCK=$(compgen -G "$home/sway-ipc.*.sock") swaymsg "$@"; }
 
 # The output in its pixels.
-shot_sway() { env "${wayland[@]}" grim -o X11-1 "$1" 2> /dev/null; }
+shot_sway() { env XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1 grim -o X11-1 "$1" 2> /dev/null; }
 
 # "X Y W H FULLSCREEN" of the program's window (in sway's logical units), from sway's tree.
 window_place() {
@@ -74,35 +51,35 @@ def walk(n):
 walk(json.load(sys.stdin))'
 }
 
+placed_at() { [ "$(window_place)" = "$1" ]; }
+
+commits() { grep -c -E '^\[[0-9. ]+\] +-> wl_surface@[0-9]+\.commit\(\)' "$tmp/err"; }
+
 # Checks the native program on the running sway: its window full screen over the output's
 # UNITS_W x UNITS_H logical units, the still picture at W x H pixels, the pointer off the centre
 # turning it, and the centre pixel stopping it again; Esc ends it.  native WHAT UNITS_W UNITS_H
 native() {
-    local what=$1 units="0 0 $2 $3" place
-    launch -u DISPLAY "${wayland[@]}"
-    first_frame "$W" "$H" "$tmp/still.png"
-    placed() { place=$(window_place) && [ "$place" = "$units 1" ]; }
-    if poll 5 placed; then pass; else
-        fail "$what: the window is at \"$place\" (x y width height full-screen), not full screen over $units: $(head -c 300 "$tmp/err")"
+    local what=$1 units="0 0 $2 $3"
+    launch "${wayland[@]}"
+    if poll 5 placed_at "$units 1"; then pass; else
+        fail "$what: the window is at \"$(window_place)\" (x y width height full-screen), not full screen over $units: $(head -c 300 "$tmp/err")"
     fi
-    still() { shot_sway "$tmp/$what-a.png" && same "$tmp/$what-a.png" "$tmp/still.png"; }
-    if poll 5 still; then pass; else
-        fail "$what: with the pointer on the centre pixel the output differs from the still picture at ${W}x$H in $(differing "$tmp/$what-a.png" "$tmp/still.png") pixels"
-    fi
-    turns_and_stops "$what" shot_sway "$W" "$H"
+    still_turns_and_stops "$what" shot_sway "$W" "$H"
 }
 
+# Larger than every output below, so that the pointer can leave one.
+start_x xvfb Xvfb -screen 0 1400x900x24 -nolisten tcp -noreset || abort "no X server"
+
 # --- Natively at scale 1 ------------------------------------------------------------------------
-if start_sway 1280 800 1 disable; then
+if sway_at 1280 800 1 disable; then
     native "scale-1" 1280 800
     # On another workspace the compositor shows the window no more: nothing is committed (from the
     # program's protocol log); back on its workspace, the picture turns on.
-    launch -u DISPLAY "${wayland[@]}" WAYLAND_DEBUG=client
+    launch "${wayland[@]}" WAYLAND_DEBUG=client
     xdotool mousemove $((W / 2 + 100)) $((H / 2 + 60))
     sleep 1
     swaymsg_ workspace 2 > /dev/null
     sleep 0.5
-    commits() { grep -c -E '^\[[0-9. ]+\] +-> wl_surface@[0-9]+\.commit\(\)' "$tmp/err"; }
     away=$(commits)
     sleep 1
     expect "on another workspace: $(($(commits) - away)) commits in a second" test "$(commits)" -eq "$away"
@@ -121,14 +98,14 @@ fi
 # grim makes its image from the output's logical size in whole units: 1281 x 801 pixels are exactly
 # 854 x 534 units, so that the image is the output's own pixels. The centre pixel (640, 400) still
 # lies between units, at (426.67, 266.67), where the pointer used to turn the picture.
-if start_sway 1281 801 1.5 disable; then
+if sway_at 1281 801 1.5 disable; then
     native "scale-1.5" 854 534
     stop_sway
 fi
 
 # --- On sway's Xwayland -------------------------------------------------------------------------
 # The pointer rests at the centre: the first frames are the still picture, in every run.
-if start_sway 1280 800 1 enable; then
+if sway_at 1280 800 1 enable; then
     # sway hands its clients the Xwayland display it made.
     swaymsg_ exec "echo \$DISPLAY > $home/xdisplay" > /dev/null
     poll 5 test -s "$home/xdisplay" || fail "sway made no Xwayland display: $(tail -n 3 "$tmp/sway.log" | tr '\n' ' ')"
@@ -137,9 +114,10 @@ if start_sway 1280 800 1 enable; then
     # Xwayland lets in only sway's user: the program runs as that user too, from a copy it can reach.
     cp "$prog" "$tmp/quorvelantis"
     chmod 755 "$tmp/quorvelantis"
+    mapfile -d '' -t as < <(unprivileged)
     for run in 1 2; do
         [ -n "$xdisplay" ] || break
-        "${as[@]}" env -u WAYLAND_DISPLAY DISPLAY="$xdisplay" "$tmp/quorvelantis" > "$tmp/out" 2> "$tmp/err" &
+        ${as[@]+"${as[@]}"} env DISPLAY="$xdisplay" "$tmp/quorvelantis" > "$tmp/out" 2> "$tmp/err" &
         prog_pid=$!
         sleep 2
         shot_sway "$tmp/xwayland-$run.png"

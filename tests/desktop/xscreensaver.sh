@@ -7,9 +7,13 @@
 # the window's end; -root on a bare server draws on the root window. On Xorg's dummy driver with two
 # monitors xscreensaver runs the program once a monitor, each picture composed for its monitor.
 #   xscreensaver.sh QUORVELANTIS REPLAY XTOOL FIND_FRAME
-prog=$1 replay=$2 xtool=$3 find_frame=$4
+set -u
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+find_frame=$4
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
 
 for tool in xscreensaver xscreensaver-command setpriv; do
     command -v "$tool" > /dev/null || abort "no $tool (packages xscreensaver, util-linux)"
@@ -28,11 +32,8 @@ home=$tmp/home
 mkdir -p "$home" "$tmp/bin"
 cp "$prog" "$tmp/bin/quorvelantis"
 chmod 755 "$tmp/bin" "$tmp/bin/quorvelantis"
-as=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody:nogroup "$home"
-    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+mapfile -d '' -t as < <(unprivileged)
+[ ${#as[@]} -eq 0 ] || chown nobody:nogroup "$home"
 # Its settings: our program alone, at once when asked, no fading, no lock, no splash.
 cat > "$home/.xscreensaver" << EOF
 timeout:	0:30:00
@@ -47,13 +48,14 @@ selected:	0
 programs:	$tmp/bin/quorvelantis --root	\n
 EOF
 chmod 644 "$home/.xscreensaver"
-as_user() { "${as[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" "$@"; }
+as_user() { ${as[@]+"${as[@]}"} env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" "$@"; }
+answers() { as_user xscreensaver-command -version > /dev/null 2>&1; }
 
 # Starts xscreensaver on the display and waits until it answers.
 start_xscreensaver() {
-    background xscreensaver "${as[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" xscreensaver -no-splash -verbose
-    xss_pid=${helper_pids[-1]}
-    answers() { as_user xscreensaver-command -version > /dev/null 2>&1; }
+    background xscreensaver ${as[@]+"${as[@]}"} env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" \
+        xscreensaver -no-splash -verbose
+    xss_pid=$!
     poll 10 answers || abort "xscreensaver did not start: $(tail -n 3 "$tmp/xscreensaver.log" | tr '\n' ' ')"
 }
 
@@ -69,21 +71,20 @@ ended() { ! ps -o stat= -p "$1" | grep -qv '^Z'; }
 
 # --- xscreensaver on Xvfb: -activate shows the picture, -deactivate ends it ---------------------
 W=1024 H=768
-start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset
+start_x xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || abort "no X server"
 start_xscreensaver
 as_user xscreensaver-command -activate > /dev/null
 one_hack() { [ "$(hacks | wc -l)" = 1 ]; }
+shown() { shot "$tmp/$1.png" "${@:4}" && saver_frame "$tmp/$1.png" "$2" "$3" 1500 > /dev/null; }
 if poll 5 one_hack; then
     hack=$(hacks)
-    shown() { shot "$tmp/activated.png" && k=$(saver_frame "$tmp/activated.png" $W $H 1500); }
-    if poll 10 shown; then pass; else
+    if poll 10 shown activated $W $H; then pass; else
         fail "with xscreensaver active the screen is no frame of the saver's script at ${W}x$H in 1500 frames"
     fi
     expect "the display mode started processes of its own: $(ps -o pid=,args= --ppid "$hack" | tr '\n' ' ')" \
         test -z "$(ps -o pid= --ppid "$hack")"
     as_user xscreensaver-command -deactivate > /dev/null
-    gone() { ended "$hack"; }
-    expect "the display mode ran on a second after -deactivate" poll 1 gone
+    expect "the display mode ran on a second after -deactivate" poll 1 ended "$hack"
     expect "a display mode still runs after -deactivate: $(hacks | tr '\n' ' ')" test -z "$(hacks)"
     expect "the display mode said something: $(grep -i quorvelantis: "$tmp/xscreensaver.log")" \
         bash -c "! grep -qi 'quorvelantis:' '$tmp/xscreensaver.log'"
@@ -93,33 +94,36 @@ fi
 
 # --- -window-id into another program's window, which it follows -------------------------------
 for option in -window-id --window-id; do
+    rm -f "$tmp/host.log"
     background host "$xtool" host 320 200 100 50
-    host_pid=${helper_pids[-1]}
-    have_host() { [ -s "$tmp/host.log" ]; }
-    poll 5 have_host || abort "xtool made no window: $(cat "$tmp/host.log")"
+    host_pid=$!
+    poll 5 test -s "$tmp/host.log" || abort "xtool made no window: $(cat "$tmp/host.log")"
     host=$(cat "$tmp/host.log")
     "$prog" "$option" "$host" > "$tmp/out" 2> "$tmp/err" &
     prog_pid=$!
-    at_320() { shot "$tmp/host.png" 100 50 320 200 && k=$(saver_frame "$tmp/host.png" 320 200 1500); }
-    if poll 5 at_320; then pass; else fail "$option: the window shows no frame of the saver's script at 320x200"; fi
+    if poll 5 shown host 320 200 100 50 320 200; then pass; else
+        fail "$option: the window shows no frame of the saver's script at 320x200"
+    fi
     if [ "$option" = -window-id ]; then
         # Another size: the picture is composed for it, the turning carried on.
         xdotool windowsize "$host" 400 300
-        at_400() { shot "$tmp/host.png" 100 50 400 300 && k=$(saver_frame "$tmp/host.png" 400 300 1500); }
-        if poll 5 at_400; then pass; else fail "resized to 400x300 the window shows no frame of the saver's script at that size"; fi
+        if poll 5 shown host 400 300 100 50 400 300; then pass; else
+            fail "resized to 400x300 the window shows no frame of the saver's script at that size"
+        fi
         kill -TERM "$prog_pid"
         wait_exit 1
+        status=$?
         expect "$option: SIGTERM gave status $status within a second" test "$status" = 0
-        kill "$host_pid" && wait "$host_pid" 2> /dev/null
+        stop_helper "$host_pid"
     else
         # The window goes: so does the program.
-        kill "$host_pid" && wait "$host_pid" 2> /dev/null
+        stop_helper "$host_pid"
         wait_exit 1
+        status=$?
         expect "$option: the program ran on a second after its window was destroyed (status $status)" test "$status" = 0
     fi
     expect "$option: the program said '$(cat "$tmp/err")'" test ! -s "$tmp/err" -a ! -s "$tmp/out"
     stop_program
-    rm -f "$tmp/host.log"
 done
 
 # A window that is not there: one line saying so, status 1.
@@ -130,29 +134,29 @@ expect "--window-id of no window: status $status, '$(cat "$tmp/err")'" \
 
 # --- -root without xscreensaver draws on the root window itself -------------------------------
 as_user xscreensaver-command -exit > /dev/null 2>&1
+stop_helper "$xss_pid"
 "$prog" -root > "$tmp/out" 2> "$tmp/err" &
 prog_pid=$!
-on_root() { shot "$tmp/root.png" && k=$(saver_frame "$tmp/root.png" $W $H 1500); }
-if poll 5 on_root; then pass; else fail "-root: the root window shows no frame of the saver's script at ${W}x$H"; fi
+if poll 5 shown root $W $H; then pass; else fail "-root: the root window shows no frame of the saver's script at ${W}x$H"; fi
 kill -TERM "$prog_pid"
 wait_exit 1
+status=$?
 expect "-root: SIGTERM gave status $status" test "$status" = 0
-kill "$xss_pid" 2> /dev/null
 
 # --- Two monitors on Xorg's dummy driver: a program and a picture for each --------------------
-start_server xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp
-xrandr --output DUMMY0 --primary --mode 1920x1080 &&
+start_x xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp || abort "no Xorg"
+if ! { xrandr --output DUMMY0 --primary --mode 1920x1080 &&
     xrandr --addmode DUMMY1 1024x768 &&
-    xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0 ||
+    xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0; }; then
     abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
+fi
 start_xscreensaver
 as_user xscreensaver-command -activate > /dev/null
 two_hacks() { [ "$(hacks | wc -l)" = 2 ]; }
 if poll 5 two_hacks; then
     for monitor in "0 0 1024 768" "1024 0 1920 1080"; do
         read -r x y w h <<< "$monitor"
-        on_monitor() { shot "$tmp/monitor-$w.png" "$x" "$y" "$w" "$h" && k=$(saver_frame "$tmp/monitor-$w.png" "$w" "$h" 1500); }
-        if poll 10 on_monitor; then pass; else
+        if poll 10 shown "monitor-$w" "$w" "$h" "$x" "$y" "$w" "$h"; then pass; else
             fail "the monitor at $x,$y shows no frame of the saver's script at ${w}x$h"
         fi
     done

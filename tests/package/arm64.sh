@@ -3,9 +3,11 @@
 # arm64 with the project's version, dependencies computed from its arm64 binaries, the same files as
 # the amd64 package, lintian clean; and its replay tool, run under qemu-user, prints what the x86
 # build's prints.
-#   arm64.sh SOURCE_DIR VERSION X86_REPLAY
-src=$1 version=$2 reference=$3
-source "$(dirname "$0")/lib.sh"
+#   arm64.sh SOURCE_DIR VERSION X86_REPLAY RANDOM_SCRIPT
+set -u
+reference=$3 random_script=$4
+# shellcheck source=tests/package/lib.sh
+source "$(dirname "$0")/lib.sh" "$1" "$2"
 native_deb=$deb
 deb=$src/dist/quorvelantis_${version}_arm64.deb
 
@@ -15,14 +17,15 @@ expect "tools/dev package arm64 named $(tail -n 1 "$tmp/build.log"), not $deb" t
 [ -f "$native_deb" ] || bash "$src/tools/dev" package > "$tmp/native.log" 2>&1 || { tail -n 30 "$tmp/native.log"; abort "tools/dev package failed"; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
+arm64_program() { file -b "$1" | grep -q 'ARM aarch64'; }
 expect "package architecture $(field Architecture)" test "$(field Architecture)" = arm64
 expect "package version $(field Version), project $version" test "$(field Version)" = "$version"
-field Depends | tr ',|' '\n\n' | awk '{ print $1 }' > "$tmp/depends"
+field Depends | tr ',|' '\n' | awk '{ print $1 }' > "$tmp/depends"
 for lib in libc6 libsdl2-2.0-0 libstb0 libwayland-client0 libstdc++6; do
     expect "Depends lacks $lib: $(field Depends)" grep -qxF "$lib" "$tmp/depends"
 done
 # Debian's arm64 names, never those of the cross toolchain's copies (libc6-arm64-cross and the like).
-expect "Depends names a cross package: $(field Depends)" eval '! grep -q -- -cross "$tmp/depends"'
+expect "Depends names a cross package: $(field Depends)" none_of -cross "$tmp/depends"
 
 # The same paths, modes and sizes of everything but the binaries.
 listing() { dpkg-deb -c "$1" | awk '{ print $1, $6 }' | LC_ALL=C sort; }
@@ -34,7 +37,7 @@ expect "files differ from the amd64 package: $(diff "$tmp/native.files" "$tmp/ar
 unpack
 for program in quorvelantis quorvelantis-replay; do
     expect "$program is not an arm64 program: $(file -b "$tmp/root/usr/bin/$program")" \
-        eval "file -b '$tmp/root/usr/bin/$program' | grep -q 'ARM aarch64'"
+        arm64_program "$tmp/root/usr/bin/$program"
 done
 
 lintian --allow-root --info --display-info --pedantic --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1
@@ -42,8 +45,8 @@ status=$?
 expect "lintian: status $status: $(grep -E '^[EW]: ' "$tmp/lintian.log" | head -n 5 | tr '\n' ' ')" test "$status" = 0
 
 # The packaged replay tool: the golden scripts and a few random ones, as the x86 build prints them.
-bash "$src/tests/replay/compare_replays.sh" "$reference" "$tmp/root/usr/bin/quorvelantis-replay" "$src/tests/golden" 10 \
-    qemu-aarch64-static -L /usr/aarch64-linux-gnu > "$tmp/replays.log" 2>&1
+bash "$src/tests/replay/compare_replays.sh" "$reference" "$tmp/root/usr/bin/quorvelantis-replay" "$random_script" \
+    "$src/tests/golden" 10 qemu-aarch64-static -L /usr/aarch64-linux-gnu > "$tmp/replays.log" 2>&1
 status=$?
 expect "the packaged replay differs from the x86 one: $(grep FAIL "$tmp/replays.log" | head -n 3 | tr '\n' ' ')" test "$status" = 0
 echo "$(du -k "$deb" | cut -f1) KiB: $deb"

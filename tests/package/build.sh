@@ -3,8 +3,9 @@
 # take for granted: its name and version, dependencies computed from the binaries, and every file
 # a desktop, man and the package manager look for.
 #   build.sh SOURCE_DIR VERSION
-src=$1 version=$2
-source "$(dirname "$0")/lib.sh"
+set -u
+# shellcheck source=tests/package/lib.sh
+source "$(dirname "$0")/lib.sh" "$1" "$2"
 
 rm -f "$deb"
 bash "$src/tools/dev" package > "$tmp/build.log" 2>&1 || { tail -n 30 "$tmp/build.log"; abort "tools/dev package failed"; }
@@ -14,7 +15,7 @@ unpack
 field() { dpkg-deb -f "$deb" "$1"; }
 expect "package version $(field Version), project $version" test "$(field Version)" = "$version"
 # The libraries come from dpkg-shlibdeps: SDL2 for the window, stb for the PNG files.
-field Depends | tr ',|' '\n\n' | awk '{ print $1 }' > "$tmp/depends"
+field Depends | tr ',|' '\n' | awk '{ print $1 }' > "$tmp/depends"
 for lib in libc6 libsdl2-2.0-0 libstb0 libstdc++6; do
     expect "Depends lacks $lib: $(field Depends)" grep -qxF "$lib" "$tmp/depends"
 done

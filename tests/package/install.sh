@@ -4,9 +4,15 @@
 # is where the hicolor theme looks, and apt-get purge takes every file of it away again.
 #   install.sh SOURCE_DIR VERSION XTOOL GOLDEN_DIR
 # Skips (status 77) without root, or when a quorvelantis package is already installed.
-src=$1 version=$2 xtool=$3 golden=$4
+set -u
+golden=$4
 prog=/usr/bin/quorvelantis
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/package/lib.sh
+source "$(dirname "$0")/lib.sh" "$1" "$2"
+# shellcheck source=tests/lib/program.sh
+source "$(dirname "$0")/../lib/program.sh" "$prog" "" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$(dirname "$0")/../lib/displays.sh"
 [ -f "$deb" ] || abort "no package at $deb (package_build writes it)"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -24,14 +30,14 @@ esac
 
 export DEBIAN_FRONTEND=noninteractive
 apt_get() { apt-get -y -q -o DPkg::Lock::Timeout=120 "$@"; }
-installed= purge_status=
+installed='' purge_status=
 purge() {
     [ -n "$installed" ] || return 0
     installed=
     apt_get purge quorvelantis > "$tmp/purge.log" 2>&1
     purge_status=$?
 }
-trap 'purge; cleanup' EXIT
+at_exit purge
 
 # Recommends left out: what SDL may load (GL, EGL, libdecor) is not this test's, and stays off the machine.
 if apt_get install --no-install-recommends "$deb" > "$tmp/install.log" 2>&1; then
@@ -48,11 +54,11 @@ while read -r path; do [ -d "$path" ] && echo "$path"; done < "$tmp/files" > "$t
 W=1024 H=768
 expect "the desktop entry does not run $prog" grep -qx 'Exec=quorvelantis' /usr/share/applications/org.quorvelantis.Quorvelantis.desktop
 expect "quorvelantis is $(command -v quorvelantis), not $prog" test "$(command -v quorvelantis)" = "$prog"
-start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset
+start_x xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || abort "no X server"
 "$xtool" intern _MOTIF_WM_HINTS
 xdotool mousemove $((W / 2)) $((H / 2))
 launch
-if wait_window; then
+if wait_window > /dev/null; then
     sleep 0.3
     # The packaged build (Debian's flags) draws the very picture the tested build does.
     shot "$tmp/startup.png"
@@ -60,9 +66,10 @@ if wait_window; then
         same "$tmp/startup.png" "$golden/startup.png"
     xdotool key Escape
     wait_exit 2
+    status=$?
     expect "Esc: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
 else
-    fail "$window_missing"
+    fail "$(no_window)"
 fi
 stop_program
 
@@ -86,7 +93,7 @@ fi
 purge
 expect "apt-get purge: status $purge_status, $(tail -n 3 "$tmp/purge.log" | tr '\n' ' ')" test "$purge_status" = 0
 state=$(dpkg-query -W -f='${db:Status-Status}' quorvelantis 2>/dev/null)
-expect "dpkg still knows the package as '$state'" eval '[ -z "$state" ] || [ "$state" = not-installed ]'
+expect "dpkg still knows the package as '$state'" test -z "${state#not-installed}"
 left=()
 while read -r path; do
     if grep -qxF "$path" "$tmp/dirs"; then

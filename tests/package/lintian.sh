@@ -3,8 +3,9 @@
 # overridden in packaging/debian/lintian-overrides, with the reason). Information and pedantic
 # tags are shown, not failed.
 #   lintian.sh SOURCE_DIR VERSION
-src=$1 version=$2
-source "$(dirname "$0")/lib.sh"
+set -u
+# shellcheck source=tests/package/lib.sh
+source "$(dirname "$0")/lib.sh" "$1" "$2"
 [ -f "$deb" ] || abort "no package at $deb (package_build writes it)"
 
 lintian --allow-root --info --display-info --pedantic --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1
@@ -13,5 +14,5 @@ cat "$tmp/lintian.log"
 expect "lintian: status $status, $(grep -cE '^[EW]: ' "$tmp/lintian.log") errors and warnings" test "$status" = 0
 # An override that matches nothing hides nothing today but would hide a new fault tomorrow.
 expect "stale overrides: $(grep -E 'unused-override|mismatched-override' "$tmp/lintian.log" | head -3)" \
-    eval '! grep -qE "unused-override|mismatched-override" "$tmp/lintian.log"'
+    none_of 'unused-override|mismatched-override' "$tmp/lintian.log"
 finish

@@ -2,8 +2,9 @@
 # The package's desktop entry and AppStream metadata as the desktops' own validators read them, its
 # xscreensaver display mode, and the version and licence that several files repeat, agreeing.
 #   metadata.sh SOURCE_DIR VERSION
-src=$1 version=$2
-source "$(dirname "$0")/lib.sh"
+set -u
+# shellcheck source=tests/package/lib.sh
+source "$(dirname "$0")/lib.sh" "$1" "$2"
 unpack
 
 # desktop-file-validate exits 0 on warnings too; hints (advice) are shown but pass.
@@ -12,7 +13,7 @@ desktop-file-validate "$entry" > "$tmp/desktop.log" 2>&1
 desktop_status=$?
 cat "$tmp/desktop.log"
 expect "desktop-file-validate: status $desktop_status, $(grep -E ': (error|warning):' "$tmp/desktop.log" | head -3)" \
-    eval '[ $desktop_status = 0 ] && ! grep -qE ": (error|warning):" "$tmp/desktop.log"'
+    test "$desktop_status" = 0 -a "$(grep -cE ': (error|warning):' "$tmp/desktop.log")" = 0
 # The entry's icon is the one the package installs in the hicolor theme.
 icon=$(sed -n 's/^Icon=//p' "$entry")
 expect "Icon=$icon is not among the package's icons" test -f "$tmp/root/usr/share/icons/hicolor/256x256/apps/$icon.png"
@@ -44,7 +45,7 @@ for page in man6/quorvelantis.6.gz man1/quorvelantis-replay.1.gz; do
 done
 
 # The copyright file's licence is LICENSE's, word for word.
-licence_words() { tr -s ' \n' '\n\n' | grep -v '^\.\?$'; }
+licence_words() { tr -s ' \n' '\n' | grep -v '^\.\?$'; }
 # The text follows the last "License: Expat", the stand-alone licence paragraph.
 awk '/^License: Expat$/ { text = ""; on = 1; next } on { text = text $0 "\n" } END { printf "%s", text }' \
     "$tmp/root/usr/share/doc/quorvelantis/copyright" | licence_words > "$tmp/copyright.words"

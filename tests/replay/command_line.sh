@@ -8,11 +8,16 @@
 set -u
 version=$1
 shift
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=tests/lib/helpers.sh
+source "$(dirname "$0")/../lib/helpers.sh"
+# shellcheck source=tests/lib/checks.sh
+source "$(dirname "$0")/../lib/checks.sh"
 starts() { [[ $1 == "$2"* ]]; }
+# The runner's words, none when the program runs as it is.
+read -r -a runner <<< "${QV_RUNNER:-}"
 # Runs the program with the words given, with no display to open; sets status, out and err.
 run() {
-    env -u DISPLAY -u WAYLAND_DISPLAY ${QV_RUNNER:-} "$program" "$@" < /dev/null > "$tmp/out" 2> "$tmp/err"
+    env -u DISPLAY -u WAYLAND_DISPLAY ${runner[@]+"${runner[@]}"} "$program" "$@" < /dev/null > "$tmp/out" 2> "$tmp/err"
     status=$?
     out=$(tr -d '\r' < "$tmp/out")
     err=$(tr -d '\r' < "$tmp/err")

@@ -3,7 +3,13 @@
 #   replay_cli.sh path/to/quorvelantis-replay
 set -u
 replay=$1
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=tests/lib/helpers.sh
+source "$(dirname "$0")/../lib/helpers.sh"
+# shellcheck source=tests/lib/checks.sh
+source "$(dirname "$0")/../lib/checks.sh"
+
+# The message holds only printable bytes.  printable FILE
+printable() { ! LC_ALL=C grep -q '[^[:print:]]' "$1"; }
 
 # A bad line: one message naming its line, status 2. The script is read as it runs, so the frames of
 # the lines before it are traced (exactly those of the script cut before it) and nothing after it;
@@ -51,7 +57,7 @@ for case in "${failures_table[@]}"; do
     expect "$command: message is not 'quorvelantis-replay: $message': $(cat -v "$tmp/err")" \
         test "$(cat "$tmp/err")" = "quorvelantis-replay: $message"
     expect "$command: a byte of the message is not printable: $(cat -v "$tmp/err")" \
-        bash -c "! LC_ALL=C grep -q '[^[:print:]]' '$tmp/err'"
+        printable "$tmp/err"
     expect "$command: a PNG was written after a failure" test ! -e "$tmp/t.png"
 done
 
@@ -115,8 +121,7 @@ if [ -x /usr/bin/time ]; then
     expect "a million lines took $million KB, one line $one KB" test "$million" -le $((2 * one))
     expect "a 100 MB line took $long_line KB, one line $one KB" test "$long_line" -le $((2 * one))
 else
-    echo "FAIL: the memory check needs /usr/bin/time (Debian package time)"
-    failures=$((failures + 1))
+    fail "the memory check needs /usr/bin/time (Debian package time)"
 fi
 
 finish

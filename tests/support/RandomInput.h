@@ -14,8 +14,10 @@ class THeadlessBackend;
 class TRandomInput {
 public:
     struct Mix {
-        // How often each kind of step comes, relative to the others.
-        int moves = 3, drags = 2, keys = 1, ticks = 4;
+        // How often each kind of step comes, relative to the others. Centre: a move to the centre
+        // pixel, where the turning stops. Far: a move far past the screen, now and then to the ends
+        // of the pointer's 32-bit range, where the turns are largest.
+        int moves = 3, drags = 2, keys = 1, ticks = 4, centre = 0, far = 0;
         // How far pointers may go past the screen's edges, in screen widths and heights.
         double beyond = 0.5;
         // A tick step holds from 1 to this many ticks.
@@ -37,5 +39,6 @@ public:
 private:
     std::mt19937 random_;
     Mix mix_;
+    long centreX_, centreY_;
     std::uniform_int_distribution<long> x_, y_;
 };

@@ -5,35 +5,37 @@
 # reports only one of the dummy driver's two and places windows as if it stood at the origin.
 #   display.sh SOURCE_DIR WINE_SH WINE_ROOT QUORVELANTIS PROBE WINTOOL LINUX_REPLAY XTOOL
 set -u
-src=$1 wine_sh=$2 wine_root=$3 exe=$4 probe=$5 wintool=$6 replay=$7 xtool=$8
-prog=
-source "$src/tests/desktop/lib.sh"
-source "$src/tests/windows/lib_wine.sh"
+src=$1 exe=$4 probe=$5 wintool=$6
+# shellcheck source=tests/lib/program.sh
+source "$src/tests/lib/program.sh" "$exe" "$7" "$8"
+# shellcheck source=tests/lib/displays.sh
+source "$src/tests/lib/displays.sh"
+# shellcheck source=tests/windows/lib_wine.sh
+source "$src/tests/windows/lib_wine.sh" "$2" "$3"
 
-start_server xorg Xorg -config "$src/tests/desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp
+# Windows has the window over the whole monitor, W x H.  covers W H
+covers() { windows "$wintool" window 1000 > "$tmp/window" 2>&1 && grep -qx "rect 0 0 $1 $2" "$tmp/window"; }
+
+# Polls until Windows has the window over the whole monitor, W x H.   covering WHAT W H
+covering() {
+    if poll 5 covers "$2" "$3"; then pass; else
+        fail "$1: Windows has the window at $(grep rect "$tmp/window"), not over the monitor's 0 0 $2 $3"
+    fi
+}
+
+start_x xorg Xorg -config "$src/tests/desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp || abort "no X server"
 xrandr --output DUMMY0 --primary --mode 1920x1080 || abort "xrandr could not set 1920x1080: $(xrandr | head -n 3 | tr '\n' ' ')"
 # A wineserver keeps the screen of the display it started on.
 windows --stop
 windows --start || abort "wine did not start on $DISPLAY"
 
-# Polls until Windows has the window over the whole monitor, W x H.   covering WHAT W H
-covering() {
-    local what=$1 w=$2 h=$3
-    covers() { windows "$wintool" window 1000 > "$tmp/window" 2>&1 && grep -qx "rect 0 0 $w $h" "$tmp/window"; }
-    if poll 5 covers; then pass; else
-        fail "$what: Windows has the window at $(grep rect "$tmp/window"), not over the monitor's 0 0 $w $h"
-    fi
-}
-
 # --- The monitor's mode changed under the running program -----------------------------------------
-W=1920 H=1080
 xdotool mousemove 960 540
 run_windows "$exe"
-if wait_window; then
+if wait_window > /dev/null; then
     covering "at 1920x1080" 1920 1080
     first_frame 1920 1080 "$tmp/expected-1920.png"
-    showing() { shot "$tmp/at-1920.png" 0 0 1920 1080 && same "$tmp/at-1920.png" "$tmp/expected-1920.png"; }
-    if poll 3 showing; then pass; else
+    if poll 3 shows "$tmp/expected-1920.png" "$tmp/at-1920.png" shot 0 0 1920 1080; then pass; else
         fail "at 1920x1080: the monitor differs from the replay frame in $(differing "$tmp/at-1920.png" "$tmp/expected-1920.png") pixels"
     fi
     xrandr --output DUMMY0 --mode 1280x720
@@ -41,11 +43,10 @@ if wait_window; then
     # The pointer, still where the old centre was, may turn the picture about the new centre until it
     # comes to rest at the new one: the monitor then shows a frame the replay tool draws at 1280x720
     # after the same moves, with the turn stopped.
-    W=1280 H=720
     xdotool mousemove 640 360
     sleep 0.5
     shot "$tmp/at-1280.png" 0 0 1280 720
-    if k=$(find_frame "move 960 540\n" "move 640 360\ntick 1\n" 400 "$tmp/at-1280.png"); then
+    if k=$(find_frame 1280 720 "move 960 540\n" "move 640 360\ntick 1\n" 400 "$tmp/at-1280.png"); then
         pass
         echo "after the change the picture had turned $k frames"
     else
@@ -56,9 +57,10 @@ if wait_window; then
     expect "the pointer at the new centre did not stop the turn" same "$tmp/at-1280.png" "$tmp/still-1280.png"
     xdotool key Escape
     wait_exit 3
+    status=$?
     expect "Esc after the change: status $status" test "$status" = 0
 else
-    fail "$window_missing"
+    fail "$(no_window)"
 fi
 stop_program
 
@@ -66,7 +68,7 @@ stop_program
 xrandr --output DUMMY0 --mode 1024x768_144
 xdotool mousemove 612 384
 run_windows "$probe" run
-if wait_window; then
+if wait_window > /dev/null; then
     sleep 2
     xdotool key Escape
     wait_exit 5
@@ -75,7 +77,7 @@ if wait_window; then
     expect "at 144 Hz: ${frames:-?} frames in ${seconds:-?} s, more than 100 a second" \
         awk -v f="${frames:-0}" -v s="${seconds:-0}" 'BEGIN { exit !(f > 50 && f <= 100 * s + 1) }'
 else
-    fail "144 Hz: the probe's $window_missing"
+    fail "144 Hz: the probe: $(no_window)"
 fi
 stop_program
 

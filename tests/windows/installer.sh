@@ -6,13 +6,17 @@
 # silent uninstall leaves no file of it.
 #   installer.sh SOURCE_DIR BUILD_DIR WINE_SH WINE_ROOT WINTOOL LINUX_REPLAY XTOOL
 set -u
-src=$1 build=$2 wine_sh=$3 wine_root=$4 wintool=$5 replay=$6 xtool=$7
-prog=
-source "$src/tests/desktop/lib.sh"
-source "$src/tests/windows/lib_wine.sh"
-trap 'windows --stop; rm -rf "$wine_root"; cleanup' EXIT
+src=$1 build=$2 wintool=$5
+# shellcheck source=tests/lib/program.sh
+source "$src/tests/lib/program.sh" "" "$6" "$7"
+# shellcheck source=tests/lib/displays.sh
+source "$src/tests/lib/displays.sh"
+# A fresh prefix each time, removed once its wineserver has stopped.
+at_exit rm -rf "$4"
+# shellcheck source=tests/windows/lib_wine.sh
+source "$src/tests/windows/lib_wine.sh" "$3" "$4"
 
-version=$(sed -n 's/^project(Quorvelantis VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+version=$(cat "$build/version")
 dist=$tmp/dist
 bash "$src/packaging/windows/pack-windows" "$build" "$dist" > "$tmp/pack.log" 2>&1 ||
     abort "pack-windows failed: $(tail -n 5 "$tmp/pack.log" | tr '\n' ' ')"
@@ -31,7 +35,7 @@ expect "the zip's quorvelantis.scr is not quorvelantis.exe" cmp -s "$tmp/zip/quo
 # winpthread) would show here.
 system_dlls=" advapi32.dll dwmapi.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll "
 for exe in quorvelantis.exe quorvelantis-replay.exe; do
-    dlls=$(x86_64-w64-mingw32-objdump -p "$tmp/zip/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+    dlls=$(x86_64-w64-mingw32-objdump -p "$tmp/zip/$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
     others=$(for d in $dlls; do [[ $system_dlls == *" $d "* ]] || echo "$d"; done)
     expect "$exe needs DLLs Windows does not have: $others" test -z "$others"
     expect "$exe imports nothing at all" test -n "$dlls"
@@ -56,13 +60,16 @@ expect "the installer is not for x64: $(msiinfo suminfo "$msi" | grep Template)"
     grep -qx 'Template: x64;1033' <(msiinfo suminfo "$msi")
 
 # --- Installed in a fresh prefix, run, and removed ---------------------------------------------
+# Every file and link under C:, to compare with after the removal.
+files() { (cd "$drive" && find . \( -type f -o -type l \) | sort); }
+# No entry of the program's among the installed programs.
+no_entry() { ! windows reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2> /dev/null | grep -q 'REG_SZ    Quorvelantis'; }
+
 W=1024 H=768
-start_server xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset
+start_x xvfb Xvfb -screen 0 ${W}x${H}x24 -nolisten tcp -noreset || abort "no X server"
 rm -rf "$wine_root"
 windows --start || abort "wine did not make a prefix in $wine_root"
 drive=$wine_root/prefix/drive_c
-# Every file and link under C:, to compare with after the removal.
-files() { (cd "$drive" && find . \( -type f -o -type l \) | sort); }
 files > "$tmp/before"
 
 windows msiexec /i "Z:$msi" /qn > "$tmp/msiexec.log" 2>&1
@@ -84,7 +91,7 @@ windows reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 
 entry=$(grep -B 30 -A 30 -x '    DisplayName    REG_SZ    Quorvelantis' "$tmp/uninstall")
 # Its folder and its icon, the program's own, are there for the Settings app to show.
 for value in "DisplayVersion    REG_SZ    $version" "Publisher    REG_SZ    The Quorvelantis developers" \
-    "UninstallString    REG_EXPAND_SZ    MsiExec.exe /X{" 'InstallLocation    REG_SZ    C:\Program Files\Quorvelantis\' \
+    "UninstallString    REG_EXPAND_SZ    MsiExec.exe /X{" "InstallLocation    REG_SZ    C:\\Program Files\\Quorvelantis\\" \
     'DisplayIcon    REG_SZ    C:\Program Files\Quorvelantis\quorvelantis.exe'; do
     expect "the installed programs' entry lacks '$value'" grep -qF "    $value" <<< "$entry"
 done
@@ -96,21 +103,18 @@ expect "the installed programs' icon '$icon' is not the program's" cmp -s "$icon
 
 # The installed program, started as the shortcut starts it, shows the start-up picture.
 xdotool mousemove $((W / 2)) $((H / 2))
-printf '#!/bin/sh\nexec bash %q %q %q\n' "$wine_sh" "$wine_root" "$target" > "$tmp/run"
-chmod +x "$tmp/run"
-prog=$tmp/run
-launch
-if wait_window; then
+run_windows "$target"
+if wait_window > /dev/null; then
     first_frame "$W" "$H" "$tmp/first.png"
-    startup() { shot "$tmp/installed.png" && same "$tmp/installed.png" "$tmp/first.png"; }
-    if poll 3 startup; then pass; else
+    if poll 3 shows "$tmp/first.png" "$tmp/installed.png" shot; then pass; else
         fail "the installed program's picture differs from the start-up frame in $(differing "$tmp/installed.png" "$tmp/first.png") pixels"
     fi
     xdotool key Escape
     wait_exit 3
+    status=$?
     expect "the installed program: Esc gave status $status" test "$status" = 0
 else
-    fail "the installed program: $window_missing"
+    fail "the installed program: $(no_window)"
 fi
 stop_program
 
@@ -122,7 +126,6 @@ expect "files left after the removal: $(comm -13 "$tmp/before" "$tmp/after" | tr
     test -z "$(comm -13 "$tmp/before" "$tmp/after")"
 expect "the program's folder is still there" test ! -e "$installed"
 expect "the screen saver is still in the system folder" test ! -e "$saver"
-expect "the installed programs' entry is still there" \
-    bash -c "! bash '$wine_sh' '$wine_root' reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall' /s 2> /dev/null | grep -q 'REG_SZ    Quorvelantis'"
+expect "the installed programs' entry is still there" no_entry
 
 finish

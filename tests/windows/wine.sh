@@ -29,7 +29,10 @@ if [ -x /usr/lib/wine/wine64 ]; then
 else
     loader=$(command -v wine64 || command -v wine) wineserver=$(command -v wineserver)
 fi
-[ -n "$loader" ] && [ -x "$loader" ] || { echo "wine.sh: no wine (Debian packages wine and wine64)" >&2; exit 2; }
+if [ -z "$loader" ] || [ ! -x "$loader" ]; then
+    echo "wine.sh: no wine (Debian packages wine and wine64)" >&2
+    exit 2
+fi
 export WINELOADER=$loader
 
 quiet() { "$@" < /dev/null > /dev/null 2>&1; }
@@ -61,8 +64,10 @@ case "${1:-}" in
     quiet "$loader" wineboot
     ;;
 --stop)
-    [ -e "$root/ready" ] && quiet "$wineserver" -k || true
-    [ -e "$root/ready" ] && quiet "$wineserver" -w || true
+    if [ -e "$root/ready" ]; then
+        quiet "$wineserver" -k || true
+        quiet "$wineserver" -w || true
+    fi
     ;;
 --path)
     exec "$loader" winepath -u "$2" 2> /dev/null

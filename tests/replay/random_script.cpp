@@ -1,7 +1,8 @@
 // Prints a replay script of random input, the same for the same arguments on every machine, for
 // comparing two builds of the replay tool:  random-script SEED WIDTH HEIGHT STEPS
 // The screen line first, then STEPS steps of the shared random input: pointer moves on and off the
-// screen, drags at any row, the digit keys 1 to 5, and runs of ticks.
+// screen, to its centre and to the ends of the pointer's range, drags at any row, the digit keys 1
+// to 5, and runs of ticks; then two ticks, so that the last step is drawn.
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,7 +21,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("screen %d %d\n", width, height);
-    TRandomInput input(seed, width, height);
+    // Every drawing regime: the still picture, turns of every size up to the largest, every zoom.
+    TRandomInput::Mix mix;
+    mix.centre = 1;
+    mix.far = 1;
+    mix.mostTicks = 6;
+    TRandomInput input(seed, width, height, mix);
     for (long i = 0; i < steps; ++i) std::printf("%s\n", input.NextLine().c_str());
+    std::printf("tick 2\n");
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
