@@ -27,11 +27,10 @@ saver_frame() {
     "$replay" --saver-script "$4" "$2" "$3" > "$tmp/saver.script" && "$find_frame" "$tmp/saver.script" "$1"
 }
 
-# Starts the saver with the pointer resting off the centre; prints its window once it shows.
+# Starts the saver with the pointer resting off the centre.
 start_saver() {
     xdotool mousemove $((CX + 40)) $((CY + 30))
     run_windows "$scr" /s
-    wait_window
 }
 
 # A screenshot NAME that is a frame of the saver's script at W x H (1200 frames at the most) in
@@ -39,7 +38,8 @@ start_saver() {
 shown() { shot "$tmp/$1.png" ${4:+"$4" "$5" "$2" "$3"} && saver_frame "$tmp/$1.png" "$2" "$3" 1200; }
 
 # --- /s: over the screen, topmost, turning by itself -------------------------------------------
-if win=$(start_saver); then
+start_saver
+if win=$(wait_window); then
     expect "the saver's window is not the whole screen: $("$xtool" geometry "$win")" \
         test "$("$xtool" geometry "$win")" = "0 0 $W $H"
     windows "$wintool" window 5000 > "$tmp/window" 2>&1
@@ -71,7 +71,8 @@ stop_program
 
 # --- A key and a click end it too ----------------------------------------------------------------
 for how in "key a" "click 1"; do
-    if start_saver > /dev/null; then
+    start_saver
+    if wait_window > /dev/null; then
         sleep 0.3
         # shellcheck disable=SC2086 # a command and its argument
         xdotool $how
