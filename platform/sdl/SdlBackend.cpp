@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/WindowBackend.h"
@@ -82,8 +82,10 @@ public:
         if (!driverChosen && !x11 && !wayland)
             throw Exception("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
         // Only the kind of display the environment names: trying the others would print their
-        // own complaints before ours. With both, SDL's own choice (X11) stands.
-        if (!driverChosen && x11 != wayland) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_OVERRIDE);
+        // own complaints before ours. With both, SDL's own choice (X11) stands. Over a
+        // SDL_VIDEODRIVER that a screen saver overrules, too.
+        if (!driverChosen && x11 != wayland)
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland", SDL_HINT_OVERRIDE);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // An animation is no reason to keep the screen awake.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
