@@ -2,19 +2,20 @@
 # The arm64 package, cross-built by `tools/dev package arm64`, checked as the amd64 one is: named for
 # arm64 with the project's version, dependencies computed from its arm64 binaries, the same files as
 # the amd64 package, lintian clean; and its replay tool, run under qemu-user, prints what the x86
-# build's prints.
+# build's prints. Run in the cross build's system (tools/cross-chroot), after the amd64 package is
+# built (tools/dev test arm64 does both).
 #   arm64.sh SOURCE_DIR VERSION X86_REPLAY RANDOM_SCRIPT
 set -u
 reference=$3 random_script=$4
 # shellcheck source=tests/package/lib.sh
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 native_deb=$deb
-deb=$src/dist/quorvelantis_${version}_arm64.deb
+set_deb arm64
 
 rm -f "$deb"
 bash "$src/tools/dev" package arm64 > "$tmp/build.log" 2>&1 || { tail -n 30 "$tmp/build.log"; abort "tools/dev package arm64 failed"; }
 expect "tools/dev package arm64 named $(tail -n 1 "$tmp/build.log"), not $deb" test "$(tail -n 1 "$tmp/build.log")" = "$deb"
-[ -f "$native_deb" ] || bash "$src/tools/dev" package > "$tmp/native.log" 2>&1 || { tail -n 30 "$tmp/native.log"; abort "tools/dev package failed"; }
+[ -f "$native_deb" ] || abort "no amd64 package at $native_deb to compare with (tools/dev package builds it)"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 arm64_program() { file -b "$1" | grep -q 'ARM aarch64'; }
@@ -40,7 +41,10 @@ for program in quorvelantis quorvelantis-replay; do
         arm64_program "$tmp/root/usr/bin/$program"
 done
 
-lintian --allow-root --info --display-info --pedantic --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1
+missing=$(debug_symbols)
+expect "$missing" test -z "$missing"
+
+lintian --allow-root --info --display-info --pedantic --fail-on error,warning "$changes" > "$tmp/lintian.log" 2>&1
 status=$?
 expect "lintian: status $status: $(grep -E '^[EW]: ' "$tmp/lintian.log" | head -n 5 | tr '\n' ' ')" test "$status" = 0
 

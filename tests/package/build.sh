@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the package once for the package tests (`tools/dev package`), then checks what the others
-# take for granted: its name and version, dependencies computed from the binaries, and every file
-# a desktop, man and the package manager look for.
+# take for granted: its name and version, dependencies computed from the binaries, every file a
+# desktop, man and the package manager look for, the hardened binaries and their debug symbols.
 #   build.sh SOURCE_DIR VERSION
 set -u
 # shellcheck source=tests/package/lib.sh
@@ -27,6 +27,15 @@ for path in usr/bin/quorvelantis usr/bin/quorvelantis-replay \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$app_id.png; do
     expect "the package lacks /$path" test -f "$tmp/root/$path"
 done
+# Debian's hardening, bind-now included (which only hardening=+all asks for); the symbols in the
+# debug package that dh makes.
+hardened() { readelf -d "$1" | grep -qE 'Flags:.* NOW.* PIE'; }
+for program in "$tmp"/root/usr/bin/*; do
+    expect "${program##*/} is not a position-independent program bound at start: $(readelf -d "$program" | grep FLAGS)" \
+        hardened "$program"
+done
+missing=$(debug_symbols)
+expect "$missing" test -z "$missing"
 # Nothing outside /usr, and nothing a build left behind.
 others=$(cd "$tmp/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 expect "files outside /usr: $others" test -z "$others"
