@@ -21,7 +21,9 @@ fi
 
 # Package names of a Depends field (the first of alternatives, no versions), less autopkgtest's @.
 names() { tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*//' -e 's/[[:space:]]//g' | grep -v -e '^@$' -e '^$'; }
-packages=$({ sed -n 's/^Depends://p' "$src/debian/tests/control" | names; dpkg-deb -f "$deb" Depends | names; } |
+# autopkgtest itself wants dpkg-dev in the system to read a source tree.
+packages=$({ sed -n 's/^Depends://p' "$src/debian/tests/control" | names; dpkg-deb -f "$deb" Depends | names
+    echo dpkg-dev; } |
     LC_ALL=C sort -u | paste -sd, -)
 key=$( (echo "$debian_suite $packages" && cat "${debian_sources[@]}") | sha256sum | cut -c1-16)
 tarball=$system_cache/testbed-$debian_suite-$key.tar
@@ -29,7 +31,9 @@ if [ ! -f "$tarball" ]; then
     mkdir -p "$system_cache"
     find "$system_cache" -maxdepth 1 -name 'testbed-*' -delete
     echo "Making the package tests' system (once, in $tarball)..."
-    mmdebstrap --mode=root --variant=apt --format=tar --include="$packages" "$debian_suite" "$tarball.new" \
+    # The package lists stay, so that apt in there can resolve the package's dependencies.
+    mmdebstrap --mode=root --variant=apt --format=tar --include="$packages" --skip=cleanup/apt/lists \
+        "$debian_suite" "$tarball.new" \
         "${debian_sources[@]}" > "$tmp/mmdebstrap.log" 2>&1 || { tail -n 20 "$tmp/mmdebstrap.log"; abort "mmdebstrap failed"; }
     mv "$tarball.new" "$tarball"
 fi
@@ -54,7 +58,7 @@ cp -r "$src/tests/golden" "$tmp/src/tests/"
 in_testbed autopkgtest --no-built-binaries --output-dir "$tmp/out" "$deb" "$tmp/src" -- chroot "$root" \
     > "$tmp/autopkgtest.log" 2>&1
 status=$?
-sed -n '/^autopkgtest .*: @@@@@@@@@@@@@@@@@@@@ summary/,$p' "$tmp/autopkgtest.log"
+cat "$tmp/out/summary" 2> /dev/null
 [ "$status" -eq 0 ] || tail -n 40 "$tmp/autopkgtest.log"
 expect "autopkgtest: status $status" test "$status" = 0
 
