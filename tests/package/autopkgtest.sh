@@ -27,9 +27,13 @@ packages=$({ sed -n 's/^Depends://p' "$src/debian/tests/control" | names; dpkg-d
     LC_ALL=C sort -u | paste -sd, -)
 key=$( (echo "$debian_suite $packages" && cat "${debian_sources[@]}") | sha256sum | cut -c1-16)
 tarball=$system_cache/testbed-$debian_suite-$key.tar
+mkdir -p "$system_cache"
+# One maker at a time; a tarball made for other lists goes after a week unused (another checkout
+# may use it).
+exec 9> "$system_cache/testbed.lock"
+flock 9
 if [ ! -f "$tarball" ]; then
-    mkdir -p "$system_cache"
-    find "$system_cache" -maxdepth 1 -name 'testbed-*' -delete
+    find "$system_cache" -maxdepth 1 -name 'testbed-*' -mtime +7 -delete
     echo "Making the package tests' system (once, in $tarball)..."
     # The package lists stay, so that apt in there can resolve the package's dependencies.
     mmdebstrap --mode=root --variant=apt --format=tar --include="$packages" --skip=cleanup/apt/lists \
@@ -37,6 +41,8 @@ if [ ! -f "$tarball" ]; then
         "${debian_sources[@]}" > "$tmp/mmdebstrap.log" 2>&1 || { tail -n 20 "$tmp/mmdebstrap.log"; abort "mmdebstrap failed"; }
     mv "$tarball.new" "$tarball"
 fi
+touch "$tarball"
+flock -u 9
 root=$tmp/testbed
 mkdir "$root"
 tar -C "$root" -xf "$tarball" || abort "cannot unpack $tarball"
