@@ -65,7 +65,8 @@ in_testbed autopkgtest --no-built-binaries --output-dir "$tmp/out" "$deb" "$tmp/
     > "$tmp/autopkgtest.log" 2>&1
 status=$?
 cat "$tmp/out/summary" 2> /dev/null
-[ "$status" -eq 0 ] || tail -n 40 "$tmp/autopkgtest.log"
+# On a failure, what each test printed (autopkgtest keeps it per test).
+[ "$status" -eq 0 ] || tail -n 5 "$tmp/out"/*-std* 2> /dev/null || tail -n 40 "$tmp/autopkgtest.log"
 expect "autopkgtest: status $status" test "$status" = 0
 
 # --- Purged, nothing of it is left ------------------------------------------------------------
