@@ -21,9 +21,10 @@ fi
 
 # Package names of a Depends field (the first of alternatives, no versions), less autopkgtest's @.
 names() { tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*//' -e 's/[[:space:]]//g' | grep -v -e '^@$' -e '^$'; }
-# autopkgtest itself wants dpkg-dev in the system to read a source tree.
+# autopkgtest itself wants dpkg-dev in the system to read a source tree, and apt-utils to make a
+# repository of the package there.
 packages=$({ sed -n 's/^Depends://p' "$src/debian/tests/control" | names; dpkg-deb -f "$deb" Depends | names
-    echo dpkg-dev; } |
+    echo dpkg-dev apt-utils | tr ' ' '\n'; } |
     LC_ALL=C sort -u | paste -sd, -)
 key=$( (echo "$debian_suite $packages" && cat "${debian_sources[@]}") | sha256sum | cut -c1-16)
 tarball=$system_cache/testbed-$debian_suite-$key.tar
@@ -35,9 +36,7 @@ flock 9
 if [ ! -f "$tarball" ]; then
     find "$system_cache" -maxdepth 1 -name 'testbed-*' -mtime +7 -delete
     echo "Making the package tests' system (once, in $tarball)..."
-    # The package lists stay, so that apt in there can resolve the package's dependencies.
-    mmdebstrap --mode=root --variant=apt --format=tar --include="$packages" --skip=cleanup/apt/lists \
-        "$debian_suite" "$tarball.new" \
+    mmdebstrap --mode=root --variant=apt --format=tar --include="$packages" "$debian_suite" "$tarball.new" \
         "${debian_sources[@]}" > "$tmp/mmdebstrap.log" 2>&1 || { tail -n 20 "$tmp/mmdebstrap.log"; abort "mmdebstrap failed"; }
     mv "$tarball.new" "$tarball"
 fi
@@ -47,13 +46,18 @@ root=$tmp/testbed
 mkdir "$root"
 tar -C "$root" -xf "$tarball" || abort "cannot unpack $tarball"
 chmod 755 "$root"
+# Everything the tests need is in there: apt takes the package from autopkgtest's own folder, and
+# nothing from the network, which the tests do not share (below).
+rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*
 at_exit rm -rf --one-file-system "$root"
 
 # Runs COMMAND with the system's /dev and /proc mounted, in a mount namespace of its own: the mounts
-# end with it, however it ends.   in_testbed COMMAND...
+# end with it, however it ends. And in a network namespace of its own: the X server of a test there
+# neither takes nor reaches a display of this machine's (their sockets' abstract names are the
+# network namespace's).   in_testbed COMMAND...
 in_testbed() {
     # shellcheck disable=SC2016 # expanded by the inner shell
-    unshare --mount --propagation private -- bash -c \
+    unshare --mount --propagation private --net -- bash -c \
         'mount --rbind /dev "$0/dev" && mount -t proc proc "$0/proc" && exec "$@"' "$root" "$@"
 }
 
