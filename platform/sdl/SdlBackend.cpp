@@ -230,6 +230,10 @@ protected:
     // screen saver's monitor is its host's window, whose size SDL follows.
     bool MonitorsChanged() override {
         const bool changed = desktop_ && desktop_->Changed();
+        // A window manager started after the one before was killed or replaced puts the window on a
+        // monitor of its choosing (mutter: where it was, after laying the monitors out anew).
+        if (desktop_ && desktop_->TakeManagedAnew() && xwindow_ && !desktop_->Covers(xwindow_, Monitor()))
+            PlaceWindow(Monitor());
         return std::exchange(hostResized_, false) || changed;
     }
 
@@ -434,6 +438,7 @@ private:
         xdisplay_ = info.info.x11.display;
         if (desktop_) desktop_->WatchVisibility(xwindow_);
         if (!fullScreen) return;
+        if (desktop_) desktop_->WatchManagers(xwindow_);
         // The initial state asked for before the window is mapped, as the desktop's rules have it:
         // SDL asks only once the window shows, so a window manager would first show it as a plain
         // window.

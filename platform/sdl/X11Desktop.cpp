@@ -158,6 +158,16 @@ bool TX11Desktop::Changed() {
         XNextEvent(display_, &ev);
         if (ev.type == VisibilityNotify) obscured_ = ev.xvisibility.state == VisibilityFullyObscured;
         if (ev.type == DestroyNotify && host_ != None && ev.xdestroywindow.window == host_) hostGone_ = true;
+        // A new window manager announces itself on the root before it takes the windows in.
+        if (ev.type == PropertyNotify && managed_ != None) {
+            const XPropertyEvent& p = ev.xproperty;
+            if (p.window == DefaultRootWindow(display_) && p.atom == wmCheck_ && p.state == PropertyNewValue) {
+                newManager_ = true;
+            } else if (p.window == managed_ && p.atom == wmState_ && p.state == PropertyNewValue && newManager_) {
+                newManager_ = false;
+                managedAnew_ = true;
+            }
+        }
         if (!randr_) continue;
         if (ev.type == eventBase_ + RRScreenChangeNotify) XRRUpdateConfiguration(&ev);
         if (ev.type == eventBase_ + RRScreenChangeNotify || ev.type == eventBase_ + RRNotify) changed = true;
@@ -281,6 +291,16 @@ bool TX11Desktop::PointerIn(Window window, int& x, int& y, unsigned& buttons) co
 void TX11Desktop::WatchVisibility(Window window) {
     if (!display_) return;
     XSelectInput(display_, window, VisibilityChangeMask);
+    XFlush(display_);
+}
+
+void TX11Desktop::WatchManagers(Window window) {
+    if (!display_) return;
+    managed_ = window;
+    wmCheck_ = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    wmState_ = XInternAtom(display_, "WM_STATE", False);
+    XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+    XSelectInput(display_, window, VisibilityChangeMask | PropertyChangeMask);
     XFlush(display_);
 }
 

@@ -25,7 +25,7 @@ case $wm in openbox | mutter) ;; *) abort "no window manager '$wm': openbox or m
 
 # A display of the range kept for these runs, the first one free; the server takes it or fails.
 for n in 80 81 82 83 84 85 86 87 88 89; do
-    [ -e "/tmp/.X$n-lock" ] || break
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
 done
 start_x xorg Xorg ":$n" -config "$here/../desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp ||
     abort "no X server on :$n"
@@ -118,9 +118,9 @@ checkpoint() {
     cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png"
     cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
     [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script"
-    fail "checkpoint $n ($what): window at $("$xtool" geometry "$win") on a primary at $px $py $pw $ph," \
-        "last handed '$(last_of 'move|drag')' and '$(last_of 'screen|display')';" \
-        "$(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
+    fail "checkpoint $n ($what): window at $("$xtool" geometry "$win") on a primary at $px $py $pw $ph\
+ ($(xrandr --listmonitors | tail -n +2 | tr -s ' \n' ' ')), last handed '$(last_of 'move|drag')' and\
+ '$(last_of 'screen|display')'; $(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
 }
 
 # --- Events --------------------------------------------------------------------------------------
