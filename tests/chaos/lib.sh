@@ -5,7 +5,7 @@
 #   chaos_start SEED MINUTES     seeds the choices, prints the seed, sets the run's end
 #   chaos_running                true until the run's time is up
 #   rand N                       sets rnd to a random whole number from 0 to N-1
-#   happened KIND                counts an event of that kind
+#   happened KIND                counts an event of that kind and prints it
 #   pause_between                sleeps 1 to 5 s, at random
 #   cpu_burst, memory_burst      load on every core, or memory taken, for 2 to 6 s, in the background;
 #                                their ids are kept in bursts
@@ -41,7 +41,11 @@ chaos_running() { [ "$SECONDS" -lt "$chaos_end" ]; }
 # Not through $(...): a subshell's draws would not move the generator on.
 rand() { rnd=$((RANDOM % $1)); }
 
-happened() { counts[$1]=$((${counts[$1]:-0} + 1)); }
+# Each event is told as it comes, with the seconds since the start, for reading a failure back.
+happened() {
+    counts[$1]=$((${counts[$1]:-0} + 1))
+    echo "$SECONDS s: $1"
+}
 
 pause_between() {
     rand 4000
