@@ -9,7 +9,7 @@
 #   pause_between                sleeps 1 to 5 s, at random
 #   cpu_burst, memory_burst      load on every core, or memory taken, for 2 to 6 s, in the background;
 #                                their ids are kept in bursts
-#   resources PID                one line: rss_kb fds threads shm_segments shm_files and the X
+#   resources PID                one line: rss_kb anon_kb fds threads shm_segments shm_files and the X
 #                                resources of the program's clients (windows GCs pixmaps pictures
 #                                cursors); X needs DISPLAY
 #   grown START END              fails, naming each, when a resource of END exceeds START's
@@ -74,7 +74,7 @@ x_resources() {
 
 resources() {
     local pid=$1 rss threads fds shm files
-    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+    rss=$(awk '/^VmRSS:/ { rss = $2 } /^RssAnon:/ { anon = $2 } END { print rss, anon }' "/proc/$pid/status")
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
     fds=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2> /dev/null | wc -l)
     # System V segments the program made; files of /dev/shm it has open or mapped.
@@ -86,16 +86,17 @@ resources() {
     echo "$rss $fds $threads $shm $files $(x_resources "$pid")"
 }
 
-resource_names=(rss_kb fds threads shm_segments shm_files x_windows x_gcs x_pixmaps x_pictures x_cursors)
+resource_names=(rss_kb anon_kb fds threads shm_segments shm_files x_windows x_gcs x_pixmaps x_pictures x_cursors)
 
-# Resident memory may vary by a little (the allocator's pages); everything else must not grow.
+# Resident memory, all and anonymous, may vary by a little (code paged in, the allocator's pages);
+# everything else must not grow.
 grown() {
     local start end i limit bad=0
     read -r -a start <<< "$1"
     read -r -a end <<< "$2"
     for i in "${!resource_names[@]}"; do
         limit=${start[i]}
-        [ "$i" -eq 0 ] && limit=$((start[0] + start[0] / 10 + 2048))
+        [ "$i" -le 1 ] && limit=$((start[i] + start[i] / 10 + 2048))
         if [ "${end[i]:-0}" -gt "$limit" ]; then
             echo "${resource_names[i]} grew from ${start[i]} to ${end[i]}"
             bad=1
