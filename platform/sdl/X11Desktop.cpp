@@ -243,12 +243,16 @@ void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
     if (!display_) return;
     const int index = randr_ ? MonitorIndex(display_, m) : -1;
     const Atom monitorsAtom = XInternAtom(display_, "_NET_WM_FULLSCREEN_MONITORS", False);
+    const long full = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+    const long off[5] = {0, full, 0, 1, 0}, on[5] = {1, full, 0, 1, 0};
     if (index >= 0 && Supported(display_, monitorsAtom)) {
         const long data[5] = {index, index, index, index, 1};
         AskWindowManager(display_, window, "_NET_WM_FULLSCREEN_MONITORS", data);
+        // Full screen again, should the window have lost it on the way (mutter killed while
+        // restoring it from an icon, its successor took it in as a plain window); where it is full
+        // screen already, this asks for nothing.
+        AskWindowManager(display_, window, "_NET_WM_STATE", on);
     } else {
-        const long full = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
-        const long off[5] = {0, full, 0, 1, 0}, on[5] = {1, full, 0, 1, 0};
         AskWindowManager(display_, window, "_NET_WM_STATE", off);
         XMoveWindow(display_, window, m.x, m.y);
         AskWindowManager(display_, window, "_NET_WM_STATE", on);

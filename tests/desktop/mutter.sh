@@ -58,11 +58,30 @@ if win=$(wait_window); then
         poll 3 window_at "$win" "$px $py $pw $ph"
     stop_helper "$mutter_pid" KILL
     background mutter-again mutter --x11 --replace
+    mutter_pid=$!
     poll 15 "$xtool" wm 1000 > /dev/null 2>&1 || abort "mutter did not start again"
     sleep 1
     read -r px py pw ph < <(primary)
     expect "after mutter was killed and started again, the window is at $("$xtool" geometry "$win"), not the primary's $px $py $pw $ph" \
         poll 3 window_at "$win" "$px $py $pw $ph"
+    # The primary changes while the window is iconified, and mutter is killed just as it restores
+    # it: its successor takes the window in as a plain one, over whichever monitor.
+    for round in 1 2; do
+        xrandr --output "$(other)" --primary
+        sleep 1
+        xdotool windowminimize "$win"
+        sleep 1
+        xdotool windowmap "$win" windowactivate "$win" 2> /dev/null
+        stop_helper "$mutter_pid" KILL
+        background "mutter-round-$round" mutter --x11 --replace
+        mutter_pid=$!
+        poll 15 "$xtool" wm 1000 > /dev/null 2>&1 || abort "mutter did not start again"
+        read -r px py pw ph < <(primary)
+        expect "round $round: restored as mutter was killed, the window is at $("$xtool" geometry "$win"), not full screen over the primary's $px $py $pw $ph" \
+            poll 5 window_at "$win" "$px $py $pw $ph"
+    done
+    # The keyboard's focus may have stayed with mutter's own windows after its restarts.
+    xdotool windowactivate "$win" 2> /dev/null
     xdotool key Escape
     wait_exit 2
     status=$?
