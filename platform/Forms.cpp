@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/LargeBlocks.h"
+
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
@@ -157,6 +159,7 @@ TUnitRegistration::TUnitRegistration(void (*initialization)(), void (*finalizati
 }
 
 int RunProgram(TBackend& backend, const std::function<int()>& entryPoint) {
+    GiveLargeBlocksBack();
     Application = new TApplication(backend);
     Screen = new TScreen(backend);
     for (const UnitCode& unit : Units())

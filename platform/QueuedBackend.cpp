@@ -89,6 +89,7 @@ TBackendEvent TQueuedBackend::NextEvent(bool timerEnabled, unsigned intervalMs) 
         }
     }
     Handing(e);
+    if (OnHanded) OnHanded(e);
     return e;
 }
 

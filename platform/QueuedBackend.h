@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ public:
     // handed a pointer move (no button) at the screen's centre plus the offset of that frame.
     void TurnByItself() { saver_ = true; }
     bool TurnsByItself() const { return saver_; }
+
+    // Told of every event as the program is handed it, after the backend: an instrumented build
+    // records there exactly what the program got. Unset, nobody is told.
+    std::function<void(const TBackendEvent&)> OnHanded;
 
 protected:
     // Takes what the platform has to report and Push()es what it means, waiting up to waitMs

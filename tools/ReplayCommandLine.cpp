@@ -11,7 +11,7 @@ const char kHelp[] =
     "Usage: quorvelantis-replay [OPTION]... < SCRIPT\n"
     "Runs the Quorvelantis animation without a window, driven by the script on\n"
     "standard input, one command a line: screen W H, move X Y, drag X Y, key CODE,\n"
-    "tick [N].\n"
+    "tick [N], display W H.\n"
     "\n"
     "      --trace     print every frame's drawing calls on standard output\n"
     "      --axes      print every circle's axis as float bits after the script\n"

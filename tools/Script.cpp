@@ -111,16 +111,16 @@ bool TScriptReader::readCommand(ScriptCommand& command) {
         const std::string& cmd = w[0];
         const size_t args = w.size() - 1;
         ScriptCommand c;
-        if (cmd == "screen") {
-            if (anyCommand_) return failLine("'screen' must come before any other command");
+        if (cmd == "screen" || cmd == "display") {
+            if (cmd == "screen" && anyCommand_) return failLine("'screen' must come before any other command");
             long width, height;
-            if (args != 2) return failLine("'screen' takes a width and a height");
+            if (args != 2) return failLine("'" + cmd + "' takes a width and a height");
             if (!parseInt(w[1], 1, INT_MAX, width) || !parseInt(w[2], 1, INT_MAX, height))
-                return failLine("'screen' needs two positive whole numbers");
+                return failLine("'" + cmd + "' needs two positive whole numbers");
             // Larger screens would overflow the program's own 32-bit arithmetic.
             if (width > 16384 || height > 16384)
-                return failLine("'screen' is limited to 16384 x 16384");
-            c.kind = ScriptCommand::Screen;
+                return failLine("'" + cmd + "' is limited to 16384 x 16384");
+            c.kind = cmd == "screen" ? ScriptCommand::Screen : ScriptCommand::Display;
             c.a = width;
             c.b = height;
         } else if (cmd == "move" || cmd == "drag") {
@@ -215,6 +215,8 @@ std::string ScriptLine(const ScriptCommand& c) {
     switch (c.kind) {
     case ScriptCommand::Screen:
         return "screen " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case ScriptCommand::Display:
+        return "display " + std::to_string(c.a) + " " + std::to_string(c.b);
     case ScriptCommand::Move:
         return "move " + std::to_string(c.a) + " " + std::to_string(c.b);
     case ScriptCommand::Drag:

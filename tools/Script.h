@@ -4,6 +4,7 @@
 //   drag X Y     pointer move with the left button held
 //   key CODE     key-down with that virtual-key code
 //   tick [N]     N timer ticks, default 1
+//   display W H  the screen takes this size from here on (a change of resolution)
 // A line may hold at most maxScriptLineBytes bytes before its '\n', so that reading a script of any
 // length takes a fixed amount of memory.
 #pragma once
@@ -16,7 +17,7 @@
 constexpr std::size_t maxScriptLineBytes = 4096;
 
 struct ScriptCommand {
-    enum Kind { Screen, Move, Drag, Key, Tick } kind;
+    enum Kind { Screen, Move, Drag, Key, Tick, Display } kind;
     long a = 0, b = 0;
 };
 
@@ -83,7 +84,7 @@ private:
 bool ParseScript(const std::string& text, Script& script, std::string& error);
 
 // The command as a line of the script, without its '\n': "move X Y", "drag X Y", "key CODE",
-// "tick N" or "screen W H".
+// "tick N", "screen W H" or "display W H".
 std::string ScriptLine(const ScriptCommand& command);
 
 // A word of the script as a message may quote it: at most 32 bytes of it, then "..." when there

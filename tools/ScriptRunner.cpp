@@ -49,9 +49,21 @@ public:
     TScriptedBackend(int width, int height, TCommandSource& source, const TOutput& output)
         : THeadlessBackend(width, height), source_(source), output_(output) {}
 
+    // Whether every frame must be drawn (a trace, or a look at each frame): otherwise only the last
+    // of a run of ticks is, the others running as a hidden window's do, turning the picture and
+    // drawing nothing. A long record then replays in a fraction of the time, to the same end.
+    void DrawEveryFrame(bool every) { every_ = every; }
+
     void Queue(const ScriptCommand& c) {
         // Only the first command may size the screen, and that one was taken before the run.
         if (c.kind == ScriptCommand::Screen) return stop("a screen size came after the first command");
+        if (c.kind == ScriptCommand::Tick && c.a > 1 && !every_) {
+            QueueSeen(false);
+            QueueTick(c.a - 1);
+            QueueSeen(true);
+            QueueTick(1);
+            return;
+        }
         QueueScriptCommand(*this, c);
     }
 
@@ -87,6 +99,7 @@ private:
     TCommandSource& source_;
     const TOutput& output_;
     bool more_ = true;
+    bool every_ = true;
     std::string error_;
 };
 
@@ -107,6 +120,9 @@ void QueueScriptCommand(THeadlessBackend& backend, const ScriptCommand& c) {
         break;
     case ScriptCommand::Tick:
         backend.QueueTick(c.a);
+        break;
+    case ScriptCommand::Display:
+        backend.QueueScreenSize(static_cast<int>(c.a), static_cast<int>(c.b));
         break;
     }
 }
@@ -138,6 +154,7 @@ int RunReplay(TCommandSource& source, const ReplayOptions& options, std::FILE* o
     TOutput output(out);
     TScriptedBackend backend(sized ? static_cast<int>(first.a) : 1024, sized ? static_cast<int>(first.b) : 768,
                              source, output);
+    backend.DrawEveryFrame(options.trace || options.afterFrame);
     if (any && !sized) backend.Queue(first);
 
     // The trace: each frame's calls on the back buffer after its clear, printed as they are made.

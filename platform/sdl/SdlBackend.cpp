@@ -230,6 +230,12 @@ protected:
     // screen saver's monitor is its host's window, whose size SDL follows.
     bool MonitorsChanged() override {
         const bool changed = desktop_ && desktop_->Changed();
+        // A window manager started after the one before was killed or replaced puts the window on a
+        // monitor of its choosing (mutter: where it was, after laying the monitors out anew).
+        if (desktop_ && desktop_->TakeManagedAnew()) {
+            placeAsks_ = 0;
+            CheckPlace();
+        }
         return std::exchange(hostResized_, false) || changed;
     }
 
@@ -259,6 +265,7 @@ protected:
     // A window manager is asked to move a full-screen window; without one nobody else would move it.
     void PlaceWindow(const TMonitor& m) override {
         if (!xwindow_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return;
+        placeAsks_ = 0;
         if (desktop_->HasWindowManager()) {
             desktop_->FullScreenOn(xwindow_, m);
         } else {
@@ -273,7 +280,11 @@ protected:
     // size for granted before the window manager has given it.
     bool WindowPlaced() override {
         if (!fullScreen_) return true;
-        if (xwindow_) return desktop_->Covers(xwindow_, Monitor());
+        if (xwindow_) {
+            const bool placed = desktop_->Covers(xwindow_, Monitor());
+            placedOnce_ = placedOnce_ || placed;
+            return placed;
+        }
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window_, &w, &h);
         return w == Monitor().width && h == Monitor().height;
@@ -434,6 +445,7 @@ private:
         xdisplay_ = info.info.x11.display;
         if (desktop_) desktop_->WatchVisibility(xwindow_);
         if (!fullScreen) return;
+        if (desktop_) desktop_->WatchManagers(xwindow_);
         // The initial state asked for before the window is mapped, as the desktop's rules have it:
         // SDL asks only once the window shows, so a window manager would first show it as a plain
         // window.
@@ -521,6 +533,21 @@ private:
         }
     }
 
+    // A window manager has the last word on the monitor of a full-screen window, and may give it
+    // while busy with something else (mutter, restoring an iconified window, left it over another
+    // monitor than the primary): once the window has first taken its place, when it is restored or
+    // taken in by a new window manager anywhere but over the primary monitor, the window manager is
+    // asked again, a few times at most for each monitor, so that one that keeps it elsewhere on
+    // purpose is not fought. (Not on every move: where the request is made by leaving full screen and
+    // coming back, the moves on the way would ask again.)
+    void CheckPlace() {
+        if (!desktop_ || !xwindow_ || xwayland_ || !fullScreen_ || !placedOnce_ || placeAsks_ >= kMostPlaceAsks) return;
+        if (!desktop_->HasWindowManager() || desktop_->Covers(xwindow_, Monitor())) return;
+        ++placeAsks_;
+        desktop_->FullScreenOn(xwindow_, Monitor());
+    }
+    static constexpr int kMostPlaceAsks = 3;
+
     void TranslateWindowEvent(Uint8 what) {
         switch (what) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -551,6 +578,7 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             hidden_ = false;
+            CheckPlace();
             return;
         default:
             return;
@@ -580,6 +608,10 @@ private:
     bool pendingDisplayChange_ = false;
     long long pointerScaleNum_ = 1, pointerScaleDen_ = 1;
     bool fullScreen_ = false, xwayland_ = false;
+    // The window has covered the primary monitor once; the window manager was asked again this
+    // many times since the monitor last changed.
+    bool placedOnce_ = false;
+    int placeAsks_ = 0;
 };
 
 } // namespace

@@ -158,6 +158,16 @@ bool TX11Desktop::Changed() {
         XNextEvent(display_, &ev);
         if (ev.type == VisibilityNotify) obscured_ = ev.xvisibility.state == VisibilityFullyObscured;
         if (ev.type == DestroyNotify && host_ != None && ev.xdestroywindow.window == host_) hostGone_ = true;
+        // A new window manager announces itself on the root before it takes the windows in.
+        if (ev.type == PropertyNotify && managed_ != None) {
+            const XPropertyEvent& p = ev.xproperty;
+            if (p.window == DefaultRootWindow(display_) && p.atom == wmCheck_ && p.state == PropertyNewValue) {
+                newManager_ = true;
+            } else if (p.window == managed_ && p.atom == wmState_ && p.state == PropertyNewValue && newManager_) {
+                newManager_ = false;
+                managedAnew_ = true;
+            }
+        }
         if (!randr_) continue;
         if (ev.type == eventBase_ + RRScreenChangeNotify) XRRUpdateConfiguration(&ev);
         if (ev.type == eventBase_ + RRScreenChangeNotify || ev.type == eventBase_ + RRNotify) changed = true;
@@ -233,12 +243,16 @@ void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
     if (!display_) return;
     const int index = randr_ ? MonitorIndex(display_, m) : -1;
     const Atom monitorsAtom = XInternAtom(display_, "_NET_WM_FULLSCREEN_MONITORS", False);
+    const long full = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+    const long off[5] = {0, full, 0, 1, 0}, on[5] = {1, full, 0, 1, 0};
     if (index >= 0 && Supported(display_, monitorsAtom)) {
         const long data[5] = {index, index, index, index, 1};
         AskWindowManager(display_, window, "_NET_WM_FULLSCREEN_MONITORS", data);
+        // Full screen again, should the window have lost it on the way (mutter killed while
+        // restoring it from an icon, its successor took it in as a plain window); where it is full
+        // screen already, this asks for nothing.
+        AskWindowManager(display_, window, "_NET_WM_STATE", on);
     } else {
-        const long full = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
-        const long off[5] = {0, full, 0, 1, 0}, on[5] = {1, full, 0, 1, 0};
         AskWindowManager(display_, window, "_NET_WM_STATE", off);
         XMoveWindow(display_, window, m.x, m.y);
         AskWindowManager(display_, window, "_NET_WM_STATE", on);
@@ -281,6 +295,16 @@ bool TX11Desktop::PointerIn(Window window, int& x, int& y, unsigned& buttons) co
 void TX11Desktop::WatchVisibility(Window window) {
     if (!display_) return;
     XSelectInput(display_, window, VisibilityChangeMask);
+    XFlush(display_);
+}
+
+void TX11Desktop::WatchManagers(Window window) {
+    if (!display_) return;
+    managed_ = window;
+    wmCheck_ = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    wmState_ = XInternAtom(display_, "WM_STATE", False);
+    XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+    XSelectInput(display_, window, VisibilityChangeMask | PropertyChangeMask);
     XFlush(display_);
 }
 

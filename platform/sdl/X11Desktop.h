@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/Monitor.h"
 
@@ -33,6 +34,11 @@ public:
     // ask the server).
     void WatchVisibility(Window window);
     bool Obscured() const { return obscured_; }
+    // Hears of another window manager taking `window` in, the one before having been killed or
+    // replaced: it places a full-screen window on whichever monitor it likes, and must be asked
+    // again. TakeManagedAnew says so once, as of the last call to Changed. After WatchVisibility.
+    void WatchManagers(Window window);
+    bool TakeManagedAnew() { return std::exchange(managedAnew_, false); }
     // A window another program made, which a screen saver draws in: its size now (false when there
     // is no such window), and, once watched, whether it was destroyed, as of the last call to
     // Changed (SDL hears nothing of a window it did not make). Watching it also watches whether it
@@ -75,6 +81,9 @@ private:
     bool obscured_ = false;
     Window host_ = None;
     bool hostGone_ = false;
+    Window managed_ = None;
+    Atom wmCheck_ = None, wmState_ = None;
+    bool newManager_ = false, managedAnew_ = false;
     int eventBase_ = 0;
     std::string refusal_;
 };

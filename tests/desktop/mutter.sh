@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program under mutter, GNOME's window manager, as an X11 window manager on Xorg with the dummy
 # driver and two monitors: full screen over the primary monitor alone, showing the replay frame at its
-# size, and following the primary when another output is made primary (the window manager places
-# full-screen windows, so the program must ask it).
+# size, and following the primary when another output is made primary or when mutter, killed and
+# started again, puts the window elsewhere (the window manager places full-screen windows, so the
+# program must ask it).
 #   mutter.sh QUORVELANTIS REPLAY XTOOL
 set -u
 here=$(dirname "$0")
@@ -25,6 +26,7 @@ export XDG_RUNTIME_DIR=$tmp/runtime
 new_runtime "$XDG_RUNTIME_DIR"
 start_bus "$XDG_RUNTIME_DIR" || abort "no session bus"
 background mutter mutter --x11 --replace
+mutter_pid=$!
 "$xtool" wm 15000 > /dev/null || abort "mutter did not start: $(tail -n 3 "$tmp/mutter.log" | tr '\n' ' ')"
 # mutter lays the monitors out itself as it starts: wait until it has.
 sleep 1
@@ -47,6 +49,39 @@ if win=$(wait_window); then
     xrandr --output "$(other)" --primary
     read -r px py pw ph < <(primary)
     check_primary "$win" "under mutter, after a change of primary" "$px" "$py" "$pw" "$ph"
+    # Killed and started again, mutter lays the monitors out its own way and leaves the window where
+    # it was, over another monitor now: the program asks again for the primary. (Its moves may pass
+    # under the pointer, so the picture may turn: only the place is checked.)
+    xrandr --output "$(other)" --left-of "$(xrandr --listmonitors | awk '/\*/ { print $NF }')"
+    read -r px py pw ph < <(primary)
+    expect "under mutter, the window did not follow the primary to $px $py: $("$xtool" geometry "$win")" \
+        poll 3 window_at "$win" "$px $py $pw $ph"
+    stop_helper "$mutter_pid" KILL
+    background mutter-again mutter --x11 --replace
+    mutter_pid=$!
+    poll 15 "$xtool" wm 1000 > /dev/null 2>&1 || abort "mutter did not start again"
+    sleep 1
+    read -r px py pw ph < <(primary)
+    expect "after mutter was killed and started again, the window is at $("$xtool" geometry "$win"), not the primary's $px $py $pw $ph" \
+        poll 3 window_at "$win" "$px $py $pw $ph"
+    # The primary changes while the window is iconified, and mutter is killed just as it restores
+    # it: its successor takes the window in as a plain one, over whichever monitor.
+    for round in 1 2; do
+        xrandr --output "$(other)" --primary
+        sleep 1
+        xdotool windowminimize "$win"
+        sleep 1
+        xdotool windowmap "$win" windowactivate "$win" 2> /dev/null
+        stop_helper "$mutter_pid" KILL
+        background "mutter-round-$round" mutter --x11 --replace
+        mutter_pid=$!
+        poll 15 "$xtool" wm 1000 > /dev/null 2>&1 || abort "mutter did not start again"
+        read -r px py pw ph < <(primary)
+        expect "round $round: restored as mutter was killed, the window is at $("$xtool" geometry "$win"), not full screen over the primary's $px $py $pw $ph" \
+            poll 5 window_at "$win" "$px $py $pw $ph"
+    done
+    # The keyboard's focus may have stayed with mutter's own windows after its restarts.
+    xdotool windowactivate "$win" 2> /dev/null
     xdotool key Escape
     wait_exit 2
     status=$?

@@ -22,18 +22,21 @@ namespace {
 TEST(Script, ReadsCommandsCommentsAndDefaults) {
     Script script;
     std::string error;
-    ASSERT_TRUE(ParseScript("# a comment\n\n  screen 800 600  # trailing comment\nmove -5 7\ndrag 3 4\nkey 27\ntick\ntick 9\n",
+    ASSERT_TRUE(ParseScript("# a comment\n\n  screen 800 600  # trailing comment\nmove -5 7\ndrag 3 4\nkey 27\ntick\ntick 9\n"
+                            "display 640 480\n",
                             script, error))
         << error;
     EXPECT_EQ(script.screenWidth, 800);
     EXPECT_EQ(script.screenHeight, 600);
-    ASSERT_EQ(script.commands.size(), 5u);
+    ASSERT_EQ(script.commands.size(), 6u);
     EXPECT_EQ(script.commands[0].kind, ScriptCommand::Move);
     EXPECT_EQ(script.commands[0].a, -5);
     EXPECT_EQ(script.commands[1].kind, ScriptCommand::Drag);
     EXPECT_EQ(script.commands[2].a, 27);
     EXPECT_EQ(script.commands[3].a, 1);
     EXPECT_EQ(script.commands[4].a, 9);
+    // A change of the screen's size, unlike the start size, may come anywhere.
+    EXPECT_EQ(ScriptLine(script.commands[5]), "display 640 480");
 
     ASSERT_TRUE(ParseScript("tick 2", script, error)); // no final newline
     EXPECT_EQ(script.screenWidth, 1024);
@@ -92,6 +95,9 @@ TEST(Script, RejectsEveryMalformedLineWithItsNumber) {
         {"screen 800 -600\n", "line 1: 'screen' needs two positive whole numbers"},
         {"screen 2147483648 600\n", "line 1: 'screen' needs two positive whole numbers"},
         {"screen 100000 100\n", "line 1: 'screen' is limited to 16384 x 16384"},
+        {"display 800\n", "line 1: 'display' takes a width and a height"},
+        {"tick\ndisplay 0 600\n", "line 2: 'display' needs two positive whole numbers"},
+        {"display 640 16385\n", "line 1: 'display' is limited to 16384 x 16384"},
         // Over 4096 bytes, a comment too.
         {"tick\n\n# c\n" + tooLong + "\n", "line 4: longer than 4096 bytes"},
         {"tick\n# " + tooLong + "\n", "line 2: longer than 4096 bytes"},

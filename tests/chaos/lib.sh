@@ -1,0 +1,133 @@
+# shellcheck shell=bash
+# What every long run on a real desktop shares (sourced by x11.sh and its kin): the random choices
+# from the seed, the tally of events, bursts of load, the program's resources, and the checkpoint's
+# comparison of a screenshot with the replay of the record so far.
+#   chaos_start SEED MINUTES     seeds the choices, prints the seed, sets the run's end
+#   chaos_running                true until the run's time is up
+#   rand N                       sets rnd to a random whole number from 0 to N-1
+#   happened KIND                counts an event of that kind and prints it
+#   pause_between                sleeps 1 to 5 s, at random
+#   cpu_burst, memory_burst      load on every core, or memory taken, for 2 to 6 s, in the background;
+#                                their ids are kept in bursts
+#   resources PID                one line: rss_kb anon_kb fds threads shm_segments shm_files and the X
+#                                resources of the program's clients (windows GCs pixmaps pictures
+#                                cursors); X needs DISPLAY
+#   grown START END              fails, naming each, when a resource of END exceeds START's
+#   replay_to RECORD OUT.png     the record so far, plus one frame, replayed to a picture
+#   record_axes_equal RECORD     the axes the record ends with equal its replay's
+#   chaos_report                 the seed, the events, the checkpoints and the resources
+# Counts are kept in counts[KIND], checkpoints_passed and checkpoints_failed. The replay tool is
+# $replay (program.sh sets it).
+# shellcheck source=tests/lib/helpers.sh
+source "${BASH_SOURCE[0]%/*}/../lib/helpers.sh"
+
+declare -A counts=()
+checkpoints_passed=0 checkpoints_failed=0
+resources_start='' resources_end=''
+chaos_seed='' chaos_end=0
+rnd=0
+bursts=()
+
+chaos_start() {
+    chaos_seed=$1
+    # Bash's generator, seeded, gives the same choices for the same seed.
+    RANDOM=$chaos_seed
+    chaos_end=$((SECONDS + $2 * 60))
+    echo "seed $chaos_seed, $2 minutes"
+}
+
+chaos_running() { [ "$SECONDS" -lt "$chaos_end" ]; }
+
+# Not through $(...): a subshell's draws would not move the generator on.
+rand() { rnd=$((RANDOM % $1)); }
+
+# Each event is told as it comes, with the seconds since the start, for reading a failure back.
+happened() {
+    counts[$1]=$((${counts[$1]:-0} + 1))
+    echo "$SECONDS s: $1"
+}
+
+pause_between() {
+    rand 4000
+    sleep "$(printf '%d.%03d' $((1 + rnd / 1000)) $((rnd % 1000)))"
+}
+
+cpu_burst() {
+    rand 5
+    background "cpu-burst-$SECONDS" stress-ng --cpu 0 --timeout $((2 + rnd))s --quiet
+    bursts+=("$!")
+}
+
+memory_burst() {
+    rand 5
+    background "memory-burst-$SECONDS" stress-ng --vm 1 --vm-bytes 1G --vm-keep --timeout $((2 + rnd))s --quiet
+    bursts+=("$!")
+}
+
+# The X-Resource extension's counts, summed over the program's connections.
+x_resources() {
+    xrestop -b -m 1 2> /dev/null | awk -v pid="$1" '
+        /PID:/ { mine = ($0 ~ "PID: *" pid " *\\)") }
+        mine && /^\t(windows|GCs|pixmaps|pictures|cursors) *:/ { n[$1] += $3 }
+        END { printf "%d %d %d %d %d", n["windows"], n["GCs"], n["pixmaps"], n["pictures"], n["cursors"] }'
+}
+
+resources() {
+    local pid=$1 rss threads fds shm files
+    rss=$(awk '/^VmRSS:/ { rss = $2 } /^RssAnon:/ { anon = $2 } END { print rss, anon }' "/proc/$pid/status")
+    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
+    fds=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2> /dev/null | wc -l)
+    # System V segments the program made; files of /dev/shm it has open or mapped.
+    shm=$(ipcs -m -p 2> /dev/null | awk -v pid="$pid" '$3 == pid' | wc -l)
+    files=$({
+        find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 \( -lname '/dev/shm/*' -o -lname '/memfd:*' \) -printf '%l\n' 2> /dev/null
+        awk '$6 ~ /^\/(dev\/shm\/|memfd:)/ { print $6 }' "/proc/$pid/maps"
+    } | sort -u | wc -l)
+    echo "$rss $fds $threads $shm $files $(x_resources "$pid")"
+}
+
+resource_names=(rss_kb anon_kb fds threads shm_segments shm_files x_windows x_gcs x_pixmaps x_pictures x_cursors)
+
+# Resident memory, all and anonymous, may vary by a little (code paged in, the allocator's pages);
+# everything else must not grow.
+grown() {
+    local start end i limit bad=0
+    read -r -a start <<< "$1"
+    read -r -a end <<< "$2"
+    for i in "${!resource_names[@]}"; do
+        limit=${start[i]}
+        [ "$i" -le 1 ] && limit=$((start[i] + start[i] / 10 + 2048))
+        if [ "${end[i]:-0}" -gt "$limit" ]; then
+            echo "${resource_names[i]} grew from ${start[i]} to ${end[i]}"
+            bad=1
+        fi
+    done
+    return "$bad"
+}
+
+# A still picture: the frame after the record's last is the same as the record's last.
+# shellcheck disable=SC2154 # replay: set by program.sh
+replay_to() {
+    { grep -v '^#' "$1"; echo "tick 1"; } > "$tmp/so-far.script"
+    "$replay" --png "$2" < "$tmp/so-far.script" > /dev/null
+}
+
+record_axes_equal() {
+    sed -n 's/^# axes /axes /p' "$1" > "$tmp/record.axes"
+    "$replay" --axes < "$1" | grep '^axes ' > "$tmp/replay.axes"
+    [ -s "$tmp/record.axes" ] && cmp -s "$tmp/record.axes" "$tmp/replay.axes"
+}
+
+chaos_report() {
+    local kind i start end
+    echo "seed $chaos_seed"
+    while IFS= read -r kind; do
+        [ -n "$kind" ] && echo "  $kind: ${counts[$kind]}"
+    done < <(printf '%s\n' "${!counts[@]}" | sort)
+    echo "checkpoints: $checkpoints_passed passed, $checkpoints_failed failed"
+    read -r -a start <<< "$resources_start"
+    read -r -a end <<< "$resources_end"
+    for i in "${!resource_names[@]}"; do
+        echo "  ${resource_names[i]}: ${start[i]:-?} at the start, ${end[i]:-?} at the end"
+    done
+}

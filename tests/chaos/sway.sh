@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# A long run of the recorded program natively on sway (its X11 backend inside Xvfb, the pixman
+# renderer; as nobody when run as root), with a random event every 1 to 5 s: the output's mode and
+# scale changed with swaymsg, the output disabled and enabled, workspaces switched, keys 1-5, zoom
+# drags, pointer floods, the pointer resting at the centre and elsewhere, and bursts of load on every
+# core and of memory. Every few events a checkpoint: with the pointer at the centre, the output
+# (read by grim) shows exactly the replay of the record so far. At the end the axes equal the
+# replay's, the program's resources have not grown since the warm-up, and nothing it started
+# outlives it.
+#   sway.sh RECORD_PROGRAM REPLAY XTOOL MINUTES SEED
+set -u
+here=$(dirname "$0")
+record_prog=$1 minutes=$4 seed=$5
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
+# shellcheck source=tests/chaos/lib.sh
+source "$here/lib.sh"
+for tool in sway swaymsg grim python3 stress-ng; do
+    command -v "$tool" > /dev/null || abort "no $tool: install the desktop packages (tools/dev chaos does)"
+done
+
+# Larger than every mode below, so that the output's window fits.
+for n in 80 81 82 83 84 85 86 87 88 89; do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+start_x xvfb Xvfb ":$n" -screen 0 1700x1000x24 -nolisten tcp -noreset || abort "no X server on :$n"
+home=$tmp/sway-chaos
+start_sway "$home" 1280 800 1 disable || abort "sway did not start"
+swaymsg_() { SWAYSOCK=$(compgen -G "$home/sway-ipc.*.sock") swaymsg "$@" > /dev/null; }
+
+# The output's size in pixels as "W H", from sway; empty while it is disabled.
+output_pixels() {
+    SWAYSOCK=$(compgen -G "$home/sway-ipc.*.sock") swaymsg -t get_outputs -r | python3 -c '
+import json, sys
+for o in json.load(sys.stdin):
+    if o.get("active"):
+        m = o["current_mode"]
+        print(m["width"], m["height"])'
+}
+# Whether the program's window is full screen on the focused workspace.
+window_full() {
+    SWAYSOCK=$(compgen -G "$home/sway-ipc.*.sock") swaymsg -t get_tree -r | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("name") == "Quorvelantis":
+        return n.get("visible") and n.get("fullscreen_mode") == 1
+    return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
+sys.exit(0 if walk(json.load(sys.stdin)) else 1)'
+}
+shot_output() { env XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1 grim -o X11-1 "$1" 2> /dev/null; }
+
+read -r pw ph < <(output_pixels)
+xdotool mousemove $((pw / 2)) $((ph / 2))
+record=$tmp/record.script
+env -u DISPLAY XDG_RUNTIME_DIR="$home" WAYLAND_DISPLAY=wayland-1 "$record_prog" "$record" > "$tmp/out" 2> "$tmp/err" &
+prog_pid=$!
+poll 10 window_full || abort "no full-screen window on sway: $(head -c 300 "$tmp/err")"
+
+# --- Checkpoints ---------------------------------------------------------------------------------
+away=0 disabled=0
+end_transients() {
+    if [ "$disabled" = 1 ]; then
+        swaymsg_ output X11-1 enable
+        disabled=0
+    fi
+    if [ "$away" = 1 ]; then
+        swaymsg_ workspace 1
+        away=0
+    fi
+    xdotool mouseup 1 2> /dev/null
+}
+
+last_of() { grep -E "^($1) " "$record" | tail -n 1; }
+
+settled() {
+    window_full || return 1
+    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
+    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
+    shot_output "$tmp/settle-a.png" || return 1
+    sleep 0.25
+    shot_output "$tmp/settle-b.png" || return 1
+    same "$tmp/settle-a.png" "$tmp/settle-b.png"
+}
+
+# The pointer off the centre and back: sway's cursor follows the X pointer in the output's pixels.
+centre() { xdotool mousemove $((pw / 2 + 1)) $((ph / 2)) mousemove $((pw / 2)) $((ph / 2)); }
+
+checkpoint() {
+    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
+    end_transients
+    poll 10 output_pixels > /dev/null
+    read -r pw ph < <(output_pixels)
+    centre
+    for try in 1 2 3; do
+        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
+        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
+            checkpoints_passed=$((checkpoints_passed + 1))
+            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
+            return 0
+        fi
+        centre
+    done
+    checkpoints_failed=$((checkpoints_failed + 1))
+    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png" 2> /dev/null
+    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
+    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script"
+    fail "checkpoint $n ($what): output ${pw}x$ph, full screen: $(window_full && echo yes || echo no),\
+ last handed '$(last_of 'move|drag')' and '$(last_of 'screen|display')';\
+ $(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
+}
+
+# --- Events --------------------------------------------------------------------------------------
+modes=(1280x800 1024x768 1600x900 800x600)
+scales=(1 2)
+ev_mode() {
+    rand ${#modes[@]}
+    swaymsg_ output X11-1 mode "${modes[rnd]}"
+    happened "mode ${modes[rnd]}"
+}
+ev_scale() {
+    rand ${#scales[@]}
+    swaymsg_ output X11-1 scale "${scales[rnd]}"
+    happened "scale ${scales[rnd]}"
+}
+ev_disable() {
+    swaymsg_ output X11-1 disable
+    disabled=1
+    happened "output disabled and enabled"
+}
+ev_workspace() {
+    swaymsg_ workspace 2
+    away=1
+    happened "workspace switched away and back"
+}
+ev_keys() {
+    local k
+    rand 3
+    for ((k = 0; k <= rnd; k++)); do
+        rand 5
+        xdotool key $((1 + rnd))
+    done
+    happened "keys"
+}
+ev_drag() {
+    local x y
+    read -r pw ph < <(output_pixels)
+    rand "$pw"
+    x=$rnd
+    rand "$ph"
+    y=$rnd
+    xdotool mousemove "$x" "$y" mousedown 1
+    rand "$ph"
+    xdotool mousemove "$x" $(((y + rnd) / 2)) mousemove "$x" "$rnd" mouseup 1
+    happened "zoom drag"
+}
+ev_flood() {
+    read -r pw ph < <(output_pixels)
+    rand "$pw"
+    "$xtool" flood "$rnd" $((ph / 3)) 3000
+    happened "pointer flood"
+}
+ev_rest() {
+    local x
+    read -r pw ph < <(output_pixels)
+    rand 2
+    if [ "$rnd" = 0 ]; then
+        xdotool mousemove $((pw / 2)) $((ph / 2))
+        happened "pointer at the centre"
+    else
+        rand "$pw"
+        x=$rnd
+        rand "$ph"
+        xdotool mousemove "$x" "$rnd"
+        happened "pointer elsewhere"
+    fi
+}
+ev_cpu() {
+    cpu_burst
+    happened "cpu burst"
+}
+ev_memory() {
+    memory_burst
+    happened "memory burst"
+}
+events=(mode mode scale disable workspace keys keys drag drag flood rest rest cpu memory)
+
+# --- The run -------------------------------------------------------------------------------------
+chaos_start "$seed" "$minutes"
+# Warm-up: the picture turns, a family goes and comes back, the output changes mode and scale and
+# back, so that the code of each has run once (SDL keeps a cursor theme for each scale it met).
+xdotool mousemove $((pw / 3)) $((ph / 3))
+sleep 1
+xdotool key 2 key 2
+for change in "mode 1024x768" "scale 2" "mode 1280x800" "scale 1"; do
+    # shellcheck disable=SC2086 # the words of the change
+    swaymsg_ output X11-1 $change
+    sleep 1
+done
+checkpoint warm-up
+resources_start=$(resources "$prog_pid")
+next_checkpoint=0
+while chaos_running && kill -0 "$prog_pid" 2> /dev/null; do
+    end_transients
+    rand ${#events[@]}
+    event=${events[rnd]}
+    "ev_$event" || continue
+    pause_between
+    if [ $((next_checkpoint -= 1)) -le 0 ]; then
+        checkpoint "after $event"
+        rand 4
+        next_checkpoint=$((3 + rnd))
+    fi
+done
+
+# --- The end: the output as at the start, a last checkpoint, resources, Esc ---------------------
+end_transients
+swaymsg_ output X11-1 mode 1280x800 scale 1
+for pid in ${bursts[@]+"${bursts[@]}"}; do wait "$pid" 2> /dev/null; done
+checkpoint end
+resources_end=$(resources "$prog_pid")
+children=$(ps -o pid= --ppid "$prog_pid" | tr '\n' ' ')
+if out=$(grown "$resources_start" "$resources_end"); then pass; else fail "after the warm-up: $out"; fi
+xdotool key Escape
+wait_exit 10
+status=$?
+expect "Esc: status $status within ten seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+expect "the axes at the end differ from the replay of the record" record_axes_equal "$record"
+left=
+for pid in $children; do kill -0 "$pid" 2> /dev/null && left+=" $pid"; done
+left+=$(pgrep -f -- "$record" | tr '\n' ' ')
+expect "processes outlived the program:$left" test -z "$left"
+chaos_report
+finish

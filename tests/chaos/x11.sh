@@ -1,0 +1,290 @@
+#!/usr/bin/env bash
+# A long run of the recorded program on Xorg with the dummy driver, two monitors and a window manager,
+# with a random event every 1 to 5 s: the primary's mode (144 Hz among them), which monitor is
+# primary, the other monitor off and on, the window manager killed and restarted or replaced,
+# windows covering the program wholly and partly, iconify and restore, keys 1-5, zoom drags, pointer
+# floods, the pointer resting at the centre and elsewhere, and bursts of load on every core and of
+# memory. Every few events a checkpoint: with the pointer at the centre, the primary monitor shows
+# exactly the replay of the record so far. At the end the axes equal the replay's, the program's
+# resources have not grown since the warm-up, and nothing it started outlives it.
+#   x11.sh RECORD_PROGRAM REPLAY XTOOL MINUTES openbox|mutter SEED
+# QV_SHOTS=DIR keeps the pictures of the checkpoints that failed, with the record.
+set -u
+here=$(dirname "$0")
+record_prog=$1 minutes=$4 wm=$5 seed=$6
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$1" "$2" "$3"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
+# shellcheck source=tests/chaos/lib.sh
+source "$here/lib.sh"
+for tool in stress-ng xrestop xmessage "$wm"; do
+    command -v "$tool" > /dev/null || abort "no $tool: install the desktop packages (tools/dev chaos does)"
+done
+case $wm in openbox | mutter) ;; *) abort "no window manager '$wm': openbox or mutter" ;; esac
+
+# A display of the range kept for these runs, the first one free; the server takes it or fails.
+for n in 80 81 82 83 84 85 86 87 88 89; do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+start_x xorg Xorg ":$n" -config "$here/../desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp ||
+    abort "no X server on :$n"
+modes=(1920x1080 1280x720 1024x768 1024x768_144)
+for mode in "${modes[@]}"; do xrandr --addmode DUMMY1 "$mode"; done
+{ xrandr --output DUMMY0 --primary --mode 1920x1080 && xrandr --output DUMMY1 --mode 1024x768 --left-of DUMMY0; } ||
+    abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
+
+# Window managers keep their state under HOME; mutter wants a session bus and a runtime folder.
+export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -p "$HOME"
+new_runtime "$XDG_RUNTIME_DIR"
+wm_pid=
+start_wm() {
+    if [ "$wm" = mutter ]; then
+        [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_bus "$XDG_RUNTIME_DIR" || abort "no session bus"
+        background "wm-$SECONDS" mutter --x11 --replace
+    else
+        background "wm-$SECONDS" openbox --sm-disable --replace
+    fi
+    wm_pid=$!
+}
+# Polled: until the new one announces itself, the root window may name the killed one's window, which
+# xtool cannot read.
+wm_up() { "$xtool" wm 1000 > /dev/null 2>&1; }
+start_wm
+poll 15 wm_up || abort "$wm did not start"
+sleep 1
+
+# The primary's geometry as X Y W H and the outputs' names.
+primary() { xrandr --listmonitors | awk '/\*/ { split($3, g, "[x/+]"); print g[5], g[6], g[1], g[3] }'; }
+primary_output() { xrandr --listmonitors | awk '/\*/ { print $NF }'; }
+other_output() { if [ "$(primary_output)" = DUMMY0 ]; then echo DUMMY1; else echo DUMMY0; fi; }
+other_on=1
+
+read -r px py pw ph < <(primary)
+xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
+record=$tmp/record.script
+"$record_prog" "$record" > "$tmp/out" 2> "$tmp/err" &
+prog_pid=$!
+win=$(wait_window) || abort "$(no_window)"
+
+# --- Checkpoints ---------------------------------------------------------------------------------
+covers=()
+iconified=0
+# Covers go, an iconified window comes back, no button is held.
+end_transients() {
+    local pid
+    for pid in ${covers[@]+"${covers[@]}"}; do stop_helper "$pid"; done
+    covers=()
+    if [ "$iconified" = 1 ]; then
+        xdotool windowmap "$win" windowactivate "$win" 2> /dev/null
+        iconified=0
+    fi
+    xdotool mouseup 1 2> /dev/null
+}
+
+last_of() { grep -E "^($1) " "$record" | tail -n 1; }
+
+# The window covers the primary, the program was last handed the pointer at its centre and its size,
+# and the picture no longer changes.
+settled() {
+    [ "$("$xtool" geometry "$win")" = "$px $py $pw $ph" ] || return 1
+    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
+    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
+    shot "$tmp/settle-a.png" "$px" "$py" "$pw" "$ph" || return 1
+    sleep 0.25
+    shot "$tmp/settle-b.png" "$px" "$py" "$pw" "$ph" || return 1
+    same "$tmp/settle-a.png" "$tmp/settle-b.png"
+}
+
+checkpoint() {
+    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
+    end_transients
+    xdotool windowactivate "$win" 2> /dev/null
+    read -r px py pw ph < <(primary)
+    # Off the centre and back, so that the window hears of the pointer even if it rested there.
+    xdotool mousemove $((px + pw / 2 + 1)) $((py + ph / 2)) mousemove $((px + pw / 2)) $((py + ph / 2))
+    for try in 1 2 3; do
+        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
+        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
+            checkpoints_passed=$((checkpoints_passed + 1))
+            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
+            return 0
+        fi
+        # Not settled in time on a busy machine, or a late frame: once more from the centre.
+        xdotool mousemove $((px + pw / 2 + 1)) $((py + ph / 2)) mousemove $((px + pw / 2)) $((py + ph / 2))
+    done
+    checkpoints_failed=$((checkpoints_failed + 1))
+    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png"
+    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
+    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script"
+    fail "checkpoint $n ($what): window at $("$xtool" geometry "$win") on a primary at $px $py $pw $ph\
+ ($(xrandr --listmonitors | tail -n +2 | tr -s ' \n' ' ')), last handed '$(last_of 'move|drag')' and\
+ '$(last_of 'screen|display')'; $(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
+}
+
+# --- Events --------------------------------------------------------------------------------------
+ev_mode() {
+    local out current
+    out=$(primary_output)
+    current=$(xrandr | awk -v o="$out" '$1 == o { on = 1; next } /^[^ ]/ { on = 0 } on && /\*/ { print $1 }')
+    rand ${#modes[@]}
+    [ "${modes[rnd]}" = "$current" ] && rand ${#modes[@]}
+    xrandr --output "$out" --mode "${modes[rnd]}"
+    [ "$other_on" = 1 ] && xrandr --output "$(other_output)" --left-of "$out"
+    happened "mode ${modes[rnd]}"
+}
+ev_primary() {
+    local other
+    [ "$other_on" = 1 ] || return 1
+    other=$(other_output)
+    xrandr --output "$other" --primary
+    happened "primary swapped"
+}
+ev_other() {
+    local other
+    other=$(other_output)
+    if [ "$other_on" = 1 ]; then
+        xrandr --output "$other" --off
+        other_on=0
+        happened "other monitor off"
+    else
+        xrandr --output "$other" --mode 1024x768 --left-of "$(primary_output)"
+        other_on=1
+        happened "other monitor on"
+    fi
+}
+ev_wm() {
+    rand 2
+    if [ "$rnd" = 0 ]; then
+        stop_helper "$wm_pid" KILL
+        happened "wm killed and restarted"
+    else
+        happened "wm replaced"
+    fi
+    # --replace takes over from a running one.
+    start_wm
+    poll 15 wm_up || fail "$wm did not come back"
+}
+ev_cover() {
+    read -r px py pw ph < <(primary)
+    rand 2
+    if [ "$rnd" = 0 ]; then
+        background "cover-$SECONDS" "$xtool" host "$pw" "$ph" "$px" "$py"
+        happened "covered wholly"
+    else
+        background "cover-$SECONDS" xmessage -geometry "$((pw / 3))x$((ph / 3))+$((px + pw / 4))+$((py + ph / 4))" chaos
+        happened "covered partly"
+    fi
+    covers+=("$!")
+}
+ev_iconify() {
+    xdotool windowminimize "$win" 2> /dev/null
+    iconified=1
+    happened "iconified"
+}
+ev_keys() {
+    local k
+    xdotool windowactivate "$win" 2> /dev/null
+    rand 3
+    for ((k = 0; k <= rnd; k++)); do
+        rand 5
+        xdotool key $((1 + rnd))
+    done
+    happened "keys"
+}
+ev_drag() {
+    local x y
+    read -r px py pw ph < <(primary)
+    rand "$pw"
+    x=$((px + rnd))
+    rand "$ph"
+    y=$((py + rnd))
+    xdotool mousemove "$x" "$y" mousedown 1
+    rand "$ph"
+    xdotool mousemove "$x" $(((y + py + rnd) / 2)) mousemove "$x" $((py + rnd)) mouseup 1
+    happened "zoom drag"
+}
+ev_flood() {
+    read -r px py pw ph < <(primary)
+    rand "$pw"
+    "$xtool" flood $((px + rnd)) $((py + ph / 3)) 3000
+    happened "pointer flood"
+}
+ev_rest() {
+    read -r px py pw ph < <(primary)
+    rand 2
+    if [ "$rnd" = 0 ]; then
+        xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
+        happened "pointer at the centre"
+    else
+        rand $((px + pw))
+        local x=$rnd
+        rand "$ph"
+        xdotool mousemove "$x" $((py + rnd))
+        happened "pointer elsewhere"
+    fi
+}
+ev_cpu() {
+    cpu_burst
+    happened "cpu burst"
+}
+ev_memory() {
+    memory_burst
+    happened "memory burst"
+}
+
+# Each a weight: how often it comes against the others.
+events=(mode mode mode primary other wm cover cover iconify keys keys drag drag flood rest rest cpu memory)
+
+# --- The run -------------------------------------------------------------------------------------
+chaos_start "$seed" "$minutes"
+# Warm-up: the picture turns, a family goes and comes back, the primary changes mode and back, so
+# that the code of each has run once; what is counted from here on is what would grow.
+read -r px py pw ph < <(primary)
+xdotool mousemove $((px + pw / 3)) $((py + ph / 3))
+sleep 1
+xdotool windowactivate "$win" key 2 key 2 2> /dev/null
+for mode in 1280x720 1920x1080; do
+    xrandr --output DUMMY0 --mode "$mode" && xrandr --output DUMMY1 --left-of DUMMY0
+    sleep 1
+done
+checkpoint warm-up
+resources_start=$(resources "$prog_pid")
+next_checkpoint=0
+while chaos_running && kill -0 "$prog_pid" 2> /dev/null; do
+    end_transients
+    rand ${#events[@]}
+    event=${events[rnd]}
+    "ev_$event" || continue
+    pause_between
+    if [ $((next_checkpoint -= 1)) -le 0 ]; then
+        checkpoint "after $event"
+        rand 4
+        next_checkpoint=$((3 + rnd))
+    fi
+done
+
+# --- The end: the layout of the start, a last checkpoint, resources, Esc -----------------------
+end_transients
+[ "$other_on" = 1 ] || ev_other
+[ "$(primary_output)" = DUMMY0 ] || ev_primary
+xrandr --output DUMMY0 --mode 1920x1080 && xrandr --output DUMMY1 --left-of DUMMY0
+for pid in ${bursts[@]+"${bursts[@]}"}; do wait "$pid" 2> /dev/null; done
+checkpoint end
+resources_end=$(resources "$prog_pid")
+children=$(ps -o pid= --ppid "$prog_pid" | tr '\n' ' ')
+if out=$(grown "$resources_start" "$resources_end"); then pass; else fail "after the warm-up: $out"; fi
+xdotool windowactivate "$win" 2> /dev/null
+xdotool key Escape
+wait_exit 10
+status=$?
+expect "Esc: status $status within ten seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+expect "the axes at the end differ from the replay of the record" record_axes_equal "$record"
+# Nothing the program started, and nothing that holds its record, is left.
+left=
+for pid in $children; do kill -0 "$pid" 2> /dev/null && left+=" $pid"; done
+left+=$(pgrep -f -- "$record" | tr '\n' ' ')
+expect "processes outlived the program:$left" test -z "$left"
+chaos_report
+finish
