@@ -201,8 +201,8 @@ protected:
             SDL_ShowWindow(window_);
         }
         SDL_RaiseWindow(window_);
-        ChoosePresenter(useSurface);
         fullScreen_ = fullScreen;
+        ChoosePresenter(useSurface);
     }
 
     void Pump(int waitMs) override {
@@ -460,6 +460,15 @@ private:
         TWaylandSize s;
         SDL_GetWindowSizeInPixels(window_, &s.pixelsW, &s.pixelsH);
         SDL_GetWindowSize(window_, &s.unitsW, &s.unitsH);
+        // Until the compositor sizes a full-screen window, SDL gives it the output's units but the
+        // restored size in pixels (fewer pixels than units, which no scale makes). Shown at that
+        // size, sway centred the window and spoke of the pointer in its coordinates until the
+        // pointer moved: in the monitor's pixels, the window is never anything else to the
+        // compositor.
+        if (fullScreen_ && (s.pixelsW < s.unitsW || s.pixelsH < s.unitsH)) {
+            s.pixelsW = Monitor().width;
+            s.pixelsH = Monitor().height;
+        }
         return s;
     }
 
