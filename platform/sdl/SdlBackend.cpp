@@ -266,7 +266,7 @@ protected:
         }
     }
 
-    // The window's first place is its restored one (but on Xwayland), and a window manager's pointer
+    // The window's first place is its restored one (not on Xwayland), and a window manager's pointer
     // events may still come in its coordinates, while SDL sends a move there only sometimes. On X11
     // the server says where the window is: SDL takes a full-screen window's size for granted before
     // the window manager has given it.
