@@ -6,6 +6,7 @@
 #   debian_sources    its apt sources files that name Debian's archive, for mmdebstrap
 #   system_cache      the folder that keeps the systems: QV_CHROOT_CACHE, or ~/.cache/quorvelantis
 #   mmdebstrap_ ARGS  mmdebstrap, with no file open but the standard three
+#   mount_namespace   unshare's options for a mount namespace of its own (see below)
 debian_sources=()
 for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] && grep -qE '^[^#]*(deb\.debian\.org|/debian)' "$file" && debian_sources+=("$file")
@@ -26,3 +27,14 @@ mmdebstrap_() {
         exec mmdebstrap "$@"
     )
 }
+
+# unshare's words for a mount namespace whose mounts stay in it and end with it. In a chroot (a
+# fresh test machine's) "/" is no mount point and unshare cannot make its propagation private
+# ("cannot change root filesystem propagation"): there it stays as the chroot's, and so the
+# command's shell unmounts what it mounted itself, everywhere.
+#   unshare "${mount_namespace[@]}" ...
+if unshare --mount --propagation private true 2> /dev/null; then
+    mount_namespace=(--mount --propagation private)
+else
+    mount_namespace=(--mount --propagation unchanged)
+fi

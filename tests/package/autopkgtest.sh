@@ -57,8 +57,12 @@ at_exit rm -rf --one-file-system "$root"
 # network namespace's).   in_testbed COMMAND...
 in_testbed() {
     # shellcheck disable=SC2016 # expanded by the inner shell
-    unshare --mount --propagation private --net -- bash -c \
-        'mount --rbind /dev "$0/dev" && mount -t proc proc "$0/proc" && exec "$@"' "$root" "$@"
+    unshare "${mount_namespace[@]}" --net -- bash -c \
+        'mount --rbind /dev "$0/dev" && mount -t proc proc "$0/proc" || exit 1
+        "$@"
+        status=$?
+        umount -R "$0/proc" "$0/dev"
+        exit "$status"' "$root" "$@"
 }
 
 # The tests need debian/ and the golden frames, not the whole tree.
