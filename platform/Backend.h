@@ -19,7 +19,7 @@
 //   pointer reports go through MovePointer, a changed window size through RequestRefit;
 // - it tells the time (Now, ClockHz), the monitor (ReadMonitor, MonitorsChanged, PlaceWindow) and,
 //   where the pointer's first move needs it, whether the window has taken its place and where the
-//   pointer is (WindowPlaced, PointerStaleMs, PointerNow);
+//   pointer is (WindowPlaced, PointerNow);
 // - its way of putting pixels on the screen is a TPresenter (Presenter.h), one a file.
 // The shared layer orders the events (a lost display, signals, input, the paced tick), paces the
 // ticks from the monitor's refresh rate, follows the monitor, refits the presenter when the

@@ -70,7 +70,6 @@ void TWindowBackend::Settle() {
     const std::uint64_t since = Now() - shownAt_, second = ClockHz();
     // A window manager that keeps the window smaller: after a second, it is where it stays.
     if (!WindowPlaced() && since < second) return;
-    if (since * 1000 < static_cast<std::uint64_t>(PointerStaleMs()) * second) return;
     settled_ = true;
     TPointer pointer;
     if (PointerNow(pointer)) MovePointer(pointer);

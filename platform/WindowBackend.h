@@ -15,10 +15,10 @@
 //   buttons of the last tells the form nothing new and is dropped, unless the platform hands on
 //   every move itself (TRepeatedMoves::HandedOn).
 // - The start-up pointer rule: reports are dropped until the window has taken its place
-//   (WindowPlaced, or after a second: a window manager that keeps it smaller has the last word) and
-//   the platform's word on the pointer is about that place (PointerStaleMs). Then, as Windows tells
-//   a window that appears under the pointer, the form gets one move where the pointer rests over
-//   the window (PointerNow), and none while it rests elsewhere.
+//   (WindowPlaced, or after a second: a window manager that keeps it smaller has the last word).
+//   Then, as Windows tells a window that appears under the pointer, the form gets one move where
+//   the pointer rests over the window (PointerNow), and none while it rests elsewhere. A backend
+//   sees to it that its platform's word on the pointer is about the window's place by then.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +68,6 @@ protected:
     virtual std::uint64_t ClockHz() { return 0; }
     // Whether the window has taken the place it was shown for.
     virtual bool WindowPlaced() { return true; }
-    // How long after the window appears the platform's word on the pointer may still be about the
-    // window as it was before, in milliseconds.
-    virtual int PointerStaleMs() { return 0; }
     // Where the pointer rests, when over the window; false elsewhere, or when the platform cannot
     // tell until the pointer moves (then its first report is the first move).
     virtual bool PointerNow(TPointer&) { return false; }

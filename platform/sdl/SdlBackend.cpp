@@ -201,9 +201,8 @@ protected:
             SDL_ShowWindow(window_);
         }
         SDL_RaiseWindow(window_);
-        ChoosePresenter(useSurface);
         fullScreen_ = fullScreen;
-        xwayland_ = desktop_ && desktop_->IsXwayland();
+        ChoosePresenter(useSurface);
     }
 
     void Pump(int waitMs) override {
@@ -274,10 +273,10 @@ protected:
         }
     }
 
-    // The window's first place is its restored one, and under some compositors (sway's and weston's
-    // Xwayland) the first pointer events still come in its coordinates, while SDL sends a move there
-    // only sometimes. On X11 the server says where the window is: SDL takes a full-screen window's
-    // size for granted before the window manager has given it.
+    // The window's first place is its restored one (not on Xwayland), and a window manager's pointer
+    // events may still come in its coordinates, while SDL sends a move there only sometimes. On X11
+    // the server says where the window is: SDL takes a full-screen window's size for granted before
+    // the window manager has given it.
     bool WindowPlaced() override {
         if (!fullScreen_) return true;
         if (xwindow_) {
@@ -289,12 +288,6 @@ protected:
         SDL_GetWindowSizeInPixels(window_, &w, &h);
         return w == Monitor().width && h == Monitor().height;
     }
-
-    // Xwayland knows the pointer only from the compositor, which speaks of the window's surface as it
-    // last showed it: weston showed the restored size, centred, until the first full-screen picture
-    // reached it, and its pointer events put the pointer at that window's centre for up to half a
-    // second.
-    int PointerStaleMs() override { return xwayland_ ? 500 : 0; }
 
     // Where the platform cannot tell the position (Wayland, until the pointer enters), the pointer's
     // entering is the first move.
@@ -453,8 +446,13 @@ private:
         Atom full = XInternAtom(xdisplay_, "_NET_WM_STATE_FULLSCREEN", False);
         XChangeProperty(xdisplay_, xwindow_, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full), 1);
         // SDL makes the X window at its restored place and leaves full screen to the window manager;
-        // without one, it would stay there.
-        if (desktop_ && !desktop_->HasWindowManager())
+        // without one, it would stay there. On Xwayland the compositor first showed the window at that
+        // size and spoke of the pointer in its coordinates until it had seen the full-screen window,
+        // which on a busy machine was well after the X server had it in place: mapped over the
+        // monitor, the window is never anything else to the compositor, at the price of a restored
+        // place that is the monitor's.
+        xwayland_ = desktop_ && desktop_->IsXwayland();
+        if (desktop_ && (!desktop_->HasWindowManager() || xwayland_))
             XMoveResizeWindow(xdisplay_, xwindow_, Monitor().x, Monitor().y, static_cast<unsigned>(Monitor().width),
                               static_cast<unsigned>(Monitor().height));
     }
@@ -475,6 +473,15 @@ private:
         TWaylandSize s;
         SDL_GetWindowSizeInPixels(window_, &s.pixelsW, &s.pixelsH);
         SDL_GetWindowSize(window_, &s.unitsW, &s.unitsH);
+        // Until the compositor sizes a full-screen window, SDL gives it the output's units but the
+        // restored size in pixels (fewer pixels than units, which no scale makes). Shown at that
+        // size, sway centred the window and spoke of the pointer in its coordinates until the
+        // pointer moved: in the monitor's pixels, the window is never anything else to the
+        // compositor.
+        if (fullScreen_ && (s.pixelsW < s.unitsW || s.pixelsH < s.unitsH)) {
+            s.pixelsW = Monitor().width;
+            s.pixelsH = Monitor().height;
+        }
         return s;
     }
 

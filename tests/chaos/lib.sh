@@ -17,7 +17,13 @@
 #   record_axes_equal RECORD     the axes the record ends with equal its replay's
 #   chaos_report                 the seed, the events, the checkpoints and the resources
 #   free_display                 the number of the first display free from QV_CHAOS_DISPLAY (80 unless
-#                                set, a whole number) to ten above it
+#                                set, a whole number) to nine above it
+#   chaos_events                 until the run's time is up, a random event of events[] (each
+#                                ev_NAME, a name listed more often coming more often) every 1 to 5 s,
+#                                a checkpoint every 3 to 6 of them; the run's script defines ev_*,
+#                                end_transients and checkpoint
+#   chaos_end [WINDOW]           after the last checkpoint: the resources against the warm-up's, Esc
+#                                (to WINDOW, activated first, where given), the axes, no process left
 # Counts are kept in counts[KIND], checkpoints_passed and checkpoints_failed. The replay tool is
 # $replay (program.sh sets it).
 # shellcheck source=tests/lib/helpers.sh
@@ -142,4 +148,43 @@ chaos_report() {
     for i in "${!resource_names[@]}"; do
         echo "  ${resource_names[i]}: ${start[i]:-?} at the start, ${end[i]:-?} at the end"
     done
+}
+
+# shellcheck disable=SC2154 # events and prog_pid: set by the run's script
+chaos_events() {
+    local event next_checkpoint=0
+    while chaos_running && kill -0 "$prog_pid" 2> /dev/null; do
+        end_transients
+        rand ${#events[@]}
+        event=${events[rnd]}
+        "ev_$event" || continue
+        pause_between
+        if [ $((next_checkpoint -= 1)) -le 0 ]; then
+            checkpoint "after $event"
+            rand 4
+            next_checkpoint=$((3 + rnd))
+        fi
+    done
+}
+
+# shellcheck disable=SC2154,SC2120 # prog_pid and record: set by the run's script; WINDOW is optional
+chaos_end() {
+    local children out status left pid
+    for pid in ${bursts[@]+"${bursts[@]}"}; do wait "$pid" 2> /dev/null; done
+    checkpoint end
+    resources_end=$(resources "$prog_pid")
+    children=$(ps -o pid= --ppid "$prog_pid" | tr '\n' ' ')
+    if out=$(grown "$resources_start" "$resources_end"); then pass; else fail "after the warm-up: $out"; fi
+    [ -z "${1:-}" ] || xdotool windowactivate "$1" 2> /dev/null
+    xdotool key Escape
+    wait_exit 10
+    status=$?
+    expect "Esc: status $status within ten seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
+    expect "the axes at the end differ from the replay of the record" record_axes_equal "$record"
+    # Nothing the program started, and nothing that holds its record, is left.
+    left=
+    for pid in $children; do kill -0 "$pid" 2> /dev/null && left+=" $pid"; done
+    left+=$(pgrep -f -- "$record" | tr '\n' ' ')
+    expect "processes outlived the program:$left" test -z "$left"
+    chaos_report
 }

@@ -198,36 +198,10 @@ for change in "mode 1024x768" "scale 2" "mode 1280x800" "scale 1"; do
 done
 checkpoint warm-up
 resources_start=$(resources "$prog_pid")
-next_checkpoint=0
-while chaos_running && kill -0 "$prog_pid" 2> /dev/null; do
-    end_transients
-    rand ${#events[@]}
-    event=${events[rnd]}
-    "ev_$event" || continue
-    pause_between
-    if [ $((next_checkpoint -= 1)) -le 0 ]; then
-        checkpoint "after $event"
-        rand 4
-        next_checkpoint=$((3 + rnd))
-    fi
-done
+chaos_events
 
 # --- The end: the output as at the start, a last checkpoint, resources, Esc ---------------------
 end_transients
 swaymsg_ output X11-1 mode 1280x800 scale 1
-for pid in ${bursts[@]+"${bursts[@]}"}; do wait "$pid" 2> /dev/null; done
-checkpoint end
-resources_end=$(resources "$prog_pid")
-children=$(ps -o pid= --ppid "$prog_pid" | tr '\n' ' ')
-if out=$(grown "$resources_start" "$resources_end"); then pass; else fail "after the warm-up: $out"; fi
-xdotool key Escape
-wait_exit 10
-status=$?
-expect "Esc: status $status within ten seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
-expect "the axes at the end differ from the replay of the record" record_axes_equal "$record"
-left=
-for pid in $children; do kill -0 "$pid" 2> /dev/null && left+=" $pid"; done
-left+=$(pgrep -f -- "$record" | tr '\n' ' ')
-expect "processes outlived the program:$left" test -z "$left"
-chaos_report
+chaos_end
 finish

@@ -249,40 +249,12 @@ for mode in 1280x720 1920x1080; do
 done
 checkpoint warm-up
 resources_start=$(resources "$prog_pid")
-next_checkpoint=0
-while chaos_running && kill -0 "$prog_pid" 2> /dev/null; do
-    end_transients
-    rand ${#events[@]}
-    event=${events[rnd]}
-    "ev_$event" || continue
-    pause_between
-    if [ $((next_checkpoint -= 1)) -le 0 ]; then
-        checkpoint "after $event"
-        rand 4
-        next_checkpoint=$((3 + rnd))
-    fi
-done
+chaos_events
 
 # --- The end: the layout of the start, a last checkpoint, resources, Esc -----------------------
 end_transients
 [ "$other_on" = 1 ] || ev_other
 [ "$(primary_output)" = DUMMY0 ] || ev_primary
 xrandr --output DUMMY0 --mode 1920x1080 && xrandr --output DUMMY1 --left-of DUMMY0
-for pid in ${bursts[@]+"${bursts[@]}"}; do wait "$pid" 2> /dev/null; done
-checkpoint end
-resources_end=$(resources "$prog_pid")
-children=$(ps -o pid= --ppid "$prog_pid" | tr '\n' ' ')
-if out=$(grown "$resources_start" "$resources_end"); then pass; else fail "after the warm-up: $out"; fi
-xdotool windowactivate "$win" 2> /dev/null
-xdotool key Escape
-wait_exit 10
-status=$?
-expect "Esc: status $status within ten seconds: $(head -c 300 "$tmp/err")" test "$status" = 0
-expect "the axes at the end differ from the replay of the record" record_axes_equal "$record"
-# Nothing the program started, and nothing that holds its record, is left.
-left=
-for pid in $children; do kill -0 "$pid" 2> /dev/null && left+=" $pid"; done
-left+=$(pgrep -f -- "$record" | tr '\n' ' ')
-expect "processes outlived the program:$left" test -z "$left"
-chaos_report
+chaos_end "$win"
 finish

@@ -106,12 +106,16 @@ if win=$(wait_window); then
         expect "replaced mutter, $step: the window is at $("$xtool" geometry "$win"), not full screen over the primary's $px $py $pw $ph" \
             poll 5 window_at "$win" "$px $py $pw $ph"
     done
-    # The keyboard's focus may have stayed with mutter's own windows after its restarts.
-    xdotool windowactivate "$win" 2> /dev/null
-    xdotool key Escape
-    wait_exit 2
-    status=$?
-    expect "Esc under mutter: status $status within two seconds: $(cat "$tmp/err")" test "$status" = 0
+    # The keyboard's focus may have stayed with mutter's own windows after its restarts, and a
+    # mutter just started on a busy machine may take a while to hand it over: asked again, a few times.
+    for attempt in 1 2 3; do
+        xdotool windowactivate "$win" 2> /dev/null
+        xdotool key Escape
+        wait_exit 2
+        status=$?
+        [ "$status" = 124 ] || break
+    done
+    expect "Esc under mutter: status $status (after $attempt attempts of two seconds): $(cat "$tmp/err")" test "$status" = 0
 else
     fail "under mutter: $(no_window)"
 fi

@@ -36,7 +36,7 @@ flock 9
 if [ ! -f "$tarball" ]; then
     find "$system_cache" -maxdepth 1 -name 'testbed-*' -mtime +7 -delete
     echo "Making the package tests' system (once, in $tarball)..."
-    mmdebstrap --mode=root --variant=apt --format=tar --include="$packages" "$debian_suite" "$tarball.new" \
+    mmdebstrap_ --mode=root --variant=apt --format=tar --include="$packages" "$debian_suite" "$tarball.new" \
         "${debian_sources[@]}" > "$tmp/mmdebstrap.log" 2>&1 || { tail -n 20 "$tmp/mmdebstrap.log"; abort "mmdebstrap failed"; }
     mv "$tarball.new" "$tarball"
 fi

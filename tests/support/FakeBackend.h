@@ -29,7 +29,6 @@ public:
     TMonitor monitor{0, 0, 640, 480, 60.0};
     bool monitorReadable = true, monitorsChanged = false;
     bool placed = true;
-    int pointerStaleMs = 0;
     // Where the pointer rests, while it is over the window.
     bool pointerOver = false;
     TPointer pointer;
@@ -106,7 +105,6 @@ protected:
     }
     void PlaceWindow(const TMonitor& m) override { placements.push_back(m); }
     bool WindowPlaced() override { return placed; }
-    int PointerStaleMs() override { return pointerStaleMs; }
     bool PointerNow(TPointer& p) override {
         if (pointerOver) p = pointer;
         return pointerOver;

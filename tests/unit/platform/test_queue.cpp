@@ -231,16 +231,14 @@ TEST(WindowLayer, TheFirstMoveIsWhereThePointerRestsOnceTheWindowIsInPlace) {
         const char* name;
         bool over;
         int placedAtMs; // 0: at once; -1: never
-        int staleMs;
         std::vector<std::string> moves;
     };
     const Case cases[] = {
-        {"in place at once, over the window", true, 0, 0, {"30,40@0", "1,1@100", "5,5@1200"}},
-        {"in place at once, elsewhere", false, 0, 0, {"1,1@100", "5,5@1200"}},
-        {"in place after 300 ms", true, 300, 0, {"30,40@300", "5,5@1200"}},
-        {"kept smaller: after a second it stays so", true, -1, 0, {"30,40@1000", "5,5@1200"}},
-        {"in place, the pointer's word stale for 500 ms", true, 0, 500, {"30,40@500", "5,5@1200"}},
-        {"in place after 300 ms, elsewhere", false, 300, 0, {"5,5@1200"}},
+        {"in place at once, over the window", true, 0, {"30,40@0", "1,1@100", "5,5@1200"}},
+        {"in place at once, elsewhere", false, 0, {"1,1@100", "5,5@1200"}},
+        {"in place after 300 ms", true, 300, {"30,40@300", "5,5@1200"}},
+        {"kept smaller: after a second it stays so", true, -1, {"30,40@1000", "5,5@1200"}},
+        {"in place after 300 ms, elsewhere", false, 300, {"5,5@1200"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +247,6 @@ TEST(WindowLayer, TheFirstMoveIsWhereThePointerRestsOnceTheWindowIsInPlace) {
         p.pointer = At(30, 40);
         p.placed = c.placedAtMs == 0;
         if (c.placedAtMs > 0) p.At(c.placedAtMs, [&p] { p.placed = true; });
-        p.pointerStaleMs = c.staleMs;
         p.ReportPointer(100, At(1, 1));
         p.ReportPointer(1200, At(5, 5));
         p.Report(1300, TBackendEvent::KeyDown, 49);
