@@ -177,6 +177,11 @@ bool TX11Desktop::Changed() {
 
 bool TX11Desktop::HasWindowManager() const {
     if (!display_) return false;
+    // The manager selection first: a window manager replaced (mutter --replace) removes the check
+    // window's property as it leaves, which may be after its successor set it; the selection has
+    // one owner, the one running. The property serves window managers that take no selection.
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display_));
+    if (XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False)) != None) return true;
     const std::vector<unsigned long> check = RootProperty(display_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
     return check.size() == 1 && check[0] != None;
 }

@@ -46,7 +46,8 @@ public:
     bool WindowSize(Window window, int& width, int& height) const;
     void WatchHost(Window window);
     bool HostGone() const { return hostGone_; }
-    // Whether a window manager says it runs (the EWMH check window on the root).
+    // Whether a window manager runs: one owns the manager selection, or names its check window on the
+    // root.
     bool HasWindowManager() const;
     // Whether the server is Xwayland, which knows where the pointer is only from the compositor's
     // last word, which may be about the window as it was before it went full screen.

@@ -16,6 +16,8 @@
 #   replay_to RECORD OUT.png     the record so far, plus one frame, replayed to a picture
 #   record_axes_equal RECORD     the axes the record ends with equal its replay's
 #   chaos_report                 the seed, the events, the checkpoints and the resources
+#   free_display                 the number of the first display free from QV_CHAOS_DISPLAY (80 unless
+#                                set, a whole number) to nine above it
 #   chaos_events                 until the run's time is up, a random event of events[] (each
 #                                ev_NAME, a name listed more often coming more often) every 1 to 5 s,
 #                                a checkpoint every 3 to 6 of them; the run's script defines ev_*,
@@ -40,6 +42,16 @@ chaos_start() {
     RANDOM=$chaos_seed
     chaos_end=$((SECONDS + $2 * 60))
     echo "seed $chaos_seed, $2 minutes"
+}
+
+# Checkouts running side by side each give their own range; the server then takes it or fails.
+free_display() {
+    local first=${QV_CHAOS_DISPLAY:-80} n
+    [[ $first =~ ^[0-9]+$ ]] || first=80
+    for ((n = first; n < first + 9; n++)); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    echo "$n"
 }
 
 chaos_running() { [ "$SECONDS" -lt "$chaos_end" ]; }

@@ -22,9 +22,7 @@ for tool in sway swaymsg grim python3 stress-ng; do
 done
 
 # Larger than every mode below, so that the output's window fits.
-for n in 80 81 82 83 84 85 86 87 88 89; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
+n=$(free_display)
 start_x xvfb Xvfb ":$n" -screen 0 1700x1000x24 -nolisten tcp -noreset || abort "no X server on :$n"
 home=$tmp/sway-chaos
 start_sway "$home" 1280 800 1 disable || abort "sway did not start"

@@ -24,9 +24,7 @@ done
 case $wm in openbox | mutter) ;; *) abort "no window manager '$wm': openbox or mutter" ;; esac
 
 # A display of the range kept for these runs, the first one free; the server takes it or fails.
-for n in 80 81 82 83 84 85 86 87 88 89; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
+n=$(free_display)
 start_x xorg Xorg ":$n" -config "$here/../desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp ||
     abort "no X server on :$n"
 modes=(1920x1080 1280x720 1024x768 1024x768_144)

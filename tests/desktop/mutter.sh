@@ -2,8 +2,8 @@
 # The program under mutter, GNOME's window manager, as an X11 window manager on Xorg with the dummy
 # driver and two monitors: full screen over the primary monitor alone, showing the replay frame at its
 # size, and following the primary when another output is made primary or when mutter, killed and
-# started again, puts the window elsewhere (the window manager places full-screen windows, so the
-# program must ask it).
+# started again or replaced, puts the window elsewhere (the window manager places full-screen windows,
+# so the program must ask it).
 #   mutter.sh QUORVELANTIS REPLAY XTOOL
 set -u
 here=$(dirname "$0")
@@ -78,6 +78,32 @@ if win=$(wait_window); then
         poll 15 "$xtool" wm 1000 > /dev/null 2>&1 || abort "mutter did not start again"
         read -r px py pw ph < <(primary)
         expect "round $round: restored as mutter was killed, the window is at $("$xtool" geometry "$win"), not full screen over the primary's $px $py $pw $ph" \
+            poll 5 window_at "$win" "$px $py $pw $ph"
+    done
+    # Replaced by another mutter, the one leaving removes the check window's property from the root,
+    # at times after its successor has set it: the window manager runs, but the root no longer says
+    # so. The window must still follow the primary.
+    old_pid=$mutter_pid
+    background mutter-replacing mutter --x11 --replace
+    mutter_pid=$!
+    # The one before leaves once its successor holds the manager's selection; the root's property
+    # may be gone already, and is made to be gone for sure.
+    stop_helper "$old_pid" 0
+    kill -0 "$mutter_pid" 2> /dev/null || abort "mutter did not replace the one before: $(tail -n 3 "$tmp/mutter-replacing.log" | tr '\n' ' ')"
+    sleep 2
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK
+    # Iconified and restored after the move, the window goes back where mutter last placed it
+    # itself, over the other monitor, and it must be asked again.
+    for step in "primary changed" "iconified and restored"; do
+        if [ "$step" = "primary changed" ]; then
+            xrandr --output "$(other)" --primary
+        else
+            xdotool windowminimize "$win"
+            sleep 1
+            xdotool windowmap "$win" windowactivate "$win" 2> /dev/null
+        fi
+        read -r px py pw ph < <(primary)
+        expect "replaced mutter, $step: the window is at $("$xtool" geometry "$win"), not full screen over the primary's $px $py $pw $ph" \
             poll 5 window_at "$win" "$px $py $pw $ph"
     done
     # The keyboard's focus may have stayed with mutter's own windows after its restarts, and a
