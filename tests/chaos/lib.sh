@@ -18,6 +18,11 @@
 #   chaos_report                 the seed, the events, the checkpoints and the resources
 #   free_display                 the number of the first display free from QV_CHAOS_DISPLAY (80 unless
 #                                set, a whole number) to nine above it
+#   rest_in X Y W H              the pointer at rest at the middle of that area or anywhere in it
+#   drag_in X Y W H              a zoom drag up or down within that area
+#   flood_in X Y W H             a flood of pointer moves across it ($xtool's)
+#   press_keys                   one to three of the keys 1 to 5
+#   ev_cpu, ev_memory            the events of load: cpu_burst or memory_burst, counted
 #   chaos_events                 until the run's time is up, a random event of events[] (each
 #                                ev_NAME, a name listed more often coming more often) every 1 to 5 s,
 #                                a checkpoint every 3 to 6 of them; the run's script defines ev_*,
@@ -148,6 +153,60 @@ chaos_report() {
     for i in "${!resource_names[@]}"; do
         echo "  ${resource_names[i]}: ${start[i]:-?} at the start, ${end[i]:-?} at the end"
     done
+}
+
+rest_in() {
+    local x
+    rand 2
+    if [ "$rnd" = 0 ]; then
+        xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
+        happened "pointer at the centre"
+    else
+        rand "$3"
+        x=$(($1 + rnd))
+        rand "$4"
+        xdotool mousemove "$x" $(($2 + rnd))
+        happened "pointer elsewhere"
+    fi
+}
+
+drag_in() {
+    local x y
+    rand "$3"
+    x=$(($1 + rnd))
+    rand "$4"
+    y=$(($2 + rnd))
+    xdotool mousemove "$x" "$y" mousedown 1
+    rand "$4"
+    xdotool mousemove "$x" $(((y + $2 + rnd) / 2)) mousemove "$x" $(($2 + rnd)) mouseup 1
+    happened "zoom drag"
+}
+
+# shellcheck disable=SC2154 # xtool: set by the run's script
+flood_in() {
+    rand "$3"
+    "$xtool" flood $(($1 + rnd)) $(($2 + $4 / 3)) 3000
+    happened "pointer flood"
+}
+
+press_keys() {
+    local k
+    rand 3
+    for ((k = 0; k <= rnd; k++)); do
+        rand 5
+        xdotool key $((1 + rnd))
+    done
+    happened "keys"
+}
+
+ev_cpu() {
+    cpu_burst
+    happened "cpu burst"
+}
+
+ev_memory() {
+    memory_burst
+    happened "memory burst"
 }
 
 # shellcheck disable=SC2154 # events and prog_pid: set by the run's script

@@ -132,55 +132,18 @@ ev_workspace() {
     away=1
     happened "workspace switched away and back"
 }
-ev_keys() {
-    local k
-    rand 3
-    for ((k = 0; k <= rnd; k++)); do
-        rand 5
-        xdotool key $((1 + rnd))
-    done
-    happened "keys"
-}
+ev_keys() { press_keys; }
 ev_drag() {
-    local x y
     read -r pw ph < <(output_pixels)
-    rand "$pw"
-    x=$rnd
-    rand "$ph"
-    y=$rnd
-    xdotool mousemove "$x" "$y" mousedown 1
-    rand "$ph"
-    xdotool mousemove "$x" $(((y + rnd) / 2)) mousemove "$x" "$rnd" mouseup 1
-    happened "zoom drag"
+    drag_in 0 0 "$pw" "$ph"
 }
 ev_flood() {
     read -r pw ph < <(output_pixels)
-    rand "$pw"
-    "$xtool" flood "$rnd" $((ph / 3)) 3000
-    happened "pointer flood"
+    flood_in 0 0 "$pw" "$ph"
 }
 ev_rest() {
-    local x
     read -r pw ph < <(output_pixels)
-    rand 2
-    if [ "$rnd" = 0 ]; then
-        xdotool mousemove $((pw / 2)) $((ph / 2))
-        happened "pointer at the centre"
-    else
-        rand "$pw"
-        x=$rnd
-        rand "$ph"
-        xdotool mousemove "$x" "$rnd"
-        happened "pointer elsewhere"
-    fi
-}
-ev_cpu() {
-    cpu_burst
-    happened "cpu burst"
-}
-ev_memory() {
-    memory_burst
-    happened "memory burst"
+    rest_in 0 0 "$pw" "$ph"
 }
 events=(mode mode scale disable workspace keys keys drag drag flood rest rest cpu memory)
 

@@ -182,54 +182,20 @@ ev_iconify() {
     happened "iconified"
 }
 ev_keys() {
-    local k
     xdotool windowactivate "$win" 2> /dev/null
-    rand 3
-    for ((k = 0; k <= rnd; k++)); do
-        rand 5
-        xdotool key $((1 + rnd))
-    done
-    happened "keys"
+    press_keys
 }
 ev_drag() {
-    local x y
     read -r px py pw ph < <(primary)
-    rand "$pw"
-    x=$((px + rnd))
-    rand "$ph"
-    y=$((py + rnd))
-    xdotool mousemove "$x" "$y" mousedown 1
-    rand "$ph"
-    xdotool mousemove "$x" $(((y + py + rnd) / 2)) mousemove "$x" $((py + rnd)) mouseup 1
-    happened "zoom drag"
+    drag_in "$px" "$py" "$pw" "$ph"
 }
 ev_flood() {
     read -r px py pw ph < <(primary)
-    rand "$pw"
-    "$xtool" flood $((px + rnd)) $((py + ph / 3)) 3000
-    happened "pointer flood"
+    flood_in "$px" "$py" "$pw" "$ph"
 }
 ev_rest() {
     read -r px py pw ph < <(primary)
-    rand 2
-    if [ "$rnd" = 0 ]; then
-        xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
-        happened "pointer at the centre"
-    else
-        rand $((px + pw))
-        local x=$rnd
-        rand "$ph"
-        xdotool mousemove "$x" $((py + rnd))
-        happened "pointer elsewhere"
-    fi
-}
-ev_cpu() {
-    cpu_burst
-    happened "cpu burst"
-}
-ev_memory() {
-    memory_burst
-    happened "memory burst"
+    rest_in "$px" "$py" "$pw" "$ph"
 }
 
 # Each a weight: how often it comes against the others.
