@@ -54,7 +54,8 @@ free_display() {
     local first=${QV_CHAOS_DISPLAY:-80} n
     [[ $first =~ ^[0-9]+$ ]] || first=80
     for ((n = first; n < first + 9; n++)); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+        # The abstract socket too: a server in a chroot beside this one has its files in another /tmp.
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || break
     done
     echo "$n"
 }
