@@ -1,4 +1,4 @@
-// The program as it ships on Linux, plus a record of every event its form is handed, written to
+// The program as it ships (SDL's backend on Linux, Windows' own on Windows), plus a record of every event its form is handed, written to
 // the file given as a replay script, a line at a time and flushed, so that a checkpoint can replay
 // it while the program runs. At the end the record holds every axis as "# axes ..." comments, in
 // the replay tool's --axes format.
@@ -13,7 +13,11 @@
 #include "circles/Families.h"
 #include "geometry/Projection.h"
 #include "platform/QueuedBackend.h"
+#ifdef _WIN32
+#include "platform/win32/Win32Backend.h"
+#else
 #include "platform/sdl/SdlBackend.h"
+#endif
 
 namespace {
 
@@ -30,8 +34,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quorvelantis-record RECORD\n");
         return 2;
     }
-    // Not inherited by anything the program starts.
+    // Not inherited by anything the program starts; on Windows binary, so that lines end in LF as
+    // the replay tool on Linux reads them.
+#ifdef _WIN32
+    std::FILE* out = std::fopen(argv[1], "wbN");
+#else
     std::FILE* out = std::fopen(argv[1], "we");
+#endif
     if (!out) {
         std::fprintf(stderr, "quorvelantis-record: cannot create %s: %s\n", argv[1], std::strerror(errno));
         return 2;
@@ -42,7 +51,11 @@ int main(int argc, char** argv) {
         if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::fflush(out) != 0) writeError = errno ? errno : EIO;
     });
 
+#ifdef _WIN32
+    auto backend = MakeWin32Backend();
+#else
     auto backend = MakeSdlBackend();
+#endif
     TQueuedBackend* queued = dynamic_cast<TQueuedBackend*>(backend.get());
     if (!queued) {
         std::fprintf(stderr, "quorvelantis-record: the backend hands its events on no queue\n");

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# A long run of the Windows program, recorded, under wine on Xorg with the dummy driver and no window
+# manager, with a random event every 1 to 5 s: the monitor's mode (144 Hz among them), windows of
+# Windows and of X covering the program wholly and partly, the program minimised and restored, keys
+# 1-5, zoom drags, pointer floods, the pointer resting at the centre and elsewhere, and bursts of load
+# on every core and of memory. Every few events a checkpoint: with the pointer at the centre, the
+# monitor shows exactly what the Linux replay tool draws from the record so far. At the end the axes
+# equal the replay's, the program's resources have not grown since the warm-up, and nothing it
+# started outlives it. One monitor: wine 8 reports only one of the dummy driver's two.
+#   wine.sh WINE_SH WINE_ROOT RECORD_EXE LINUX_REPLAY XTOOL WINTOOL MINUTES SEED
+set -u
+here=$(dirname "$0")
+record_exe=$3 wintool=$6 minutes=$7 seed=$8
+# shellcheck source=tests/lib/program.sh
+source "$here/../lib/program.sh" "$record_exe" "$4" "$5"
+# shellcheck source=tests/lib/displays.sh
+source "$here/../lib/displays.sh"
+# shellcheck source=tests/chaos/lib.sh
+source "$here/lib.sh"
+# shellcheck source=tests/windows/lib_wine.sh
+source "$here/../windows/lib_wine.sh" "$1" "$2"
+for tool in stress-ng xrestop xmessage; do
+    command -v "$tool" > /dev/null || abort "no $tool: install the desktop packages (tools/dev chaos does)"
+done
+
+n=$(free_display)
+start_x xorg Xorg ":$n" -config "$here/../desktop/xorg-dummy.conf" -logfile "$tmp/xorg.log" -noreset -nolisten tcp ||
+    abort "no X server on :$n"
+modes=(1920x1080 1280x720 1024x768 1024x768_144)
+{ xrandr --output DUMMY1 --off && xrandr --output DUMMY0 --primary --mode 1920x1080; } ||
+    abort "xrandr could not set the monitor: $(xrandr --listmonitors | tr '\n' ' ')"
+# A wineserver keeps the screen of the display it started on.
+windows --stop
+windows --start || abort "wine did not start on $DISPLAY"
+
+# The monitor's size as W H.
+size() { xrandr --listmonitors | awk '/\*/ { split($3, g, "[x/+]"); print g[1], g[3] }'; }
+
+read -r pw ph < <(size)
+xdotool mousemove $((pw / 2)) $((ph / 2))
+record=$tmp/record.script
+# Z: is the prefix's drive for the whole file system.
+run_windows "$record_exe" "Z:${record//\//\\}"
+win=$(wait_window) || abort "$(no_window)"
+
+# --- Checkpoints ---------------------------------------------------------------------------------
+covers=() minimizers=()
+# Covers go; a minimised window is restored by its wintool, which is waited for, not stopped.
+end_transients() {
+    local pid
+    for pid in ${covers[@]+"${covers[@]}"}; do stop_helper "$pid"; done
+    for pid in ${minimizers[@]+"${minimizers[@]}"}; do stop_helper "$pid" 0; done
+    covers=() minimizers=()
+    xdotool mouseup 1 2> /dev/null
+}
+
+last_of() { grep -E "^($1) " "$record" | tail -n 1; }
+
+# The window covers the monitor, the program was last handed the pointer at its centre and its size,
+# and the picture no longer changes.
+settled() {
+    [ "$("$xtool" geometry "$win")" = "0 0 $pw $ph" ] || return 1
+    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
+    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
+    shot "$tmp/settle-a.png" 0 0 "$pw" "$ph" || return 1
+    sleep 0.25
+    shot "$tmp/settle-b.png" 0 0 "$pw" "$ph" || return 1
+    same "$tmp/settle-a.png" "$tmp/settle-b.png"
+}
+
+checkpoint() {
+    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
+    end_transients
+    read -r pw ph < <(size)
+    # Off the centre and back, so that the window hears of the pointer even if it rested there.
+    xdotool mousemove $((pw / 2 + 1)) $((ph / 2)) mousemove $((pw / 2)) $((ph / 2))
+    for try in 1 2 3; do
+        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
+        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
+            checkpoints_passed=$((checkpoints_passed + 1))
+            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
+            return 0
+        fi
+        xdotool mousemove $((pw / 2 + 1)) $((ph / 2)) mousemove $((pw / 2)) $((ph / 2))
+    done
+    checkpoints_failed=$((checkpoints_failed + 1))
+    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png"
+    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
+    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script" &&
+        cp "$tmp/settle-b.png" "$tmp/replayed.png" "$QV_SHOTS/" 2> /dev/null
+    fail "checkpoint $n ($what): window at $("$xtool" geometry "$win") on a monitor of $pw x $ph, last handed\
+ '$(last_of 'move|drag')' and '$(last_of 'screen|display')'; $(differing "$tmp/settle-b.png" "$tmp/replayed.png")\
+ pixels differ from the replay"
+}
+
+# --- Events --------------------------------------------------------------------------------------
+ev_mode() {
+    local current
+    current=$(xrandr | awk '$1 == "DUMMY0" { on = 1; next } /^[^ ]/ { on = 0 } on && /\*/ { print $1 }')
+    rand ${#modes[@]}
+    [ "${modes[rnd]}" = "$current" ] && rand ${#modes[@]}
+    xrandr --output DUMMY0 --mode "${modes[rnd]}"
+    happened "mode ${modes[rnd]}"
+}
+# A window of Windows over the whole monitor, or an X window over a part of it.
+ev_cover() {
+    read -r pw ph < <(size)
+    rand 2
+    if [ "$rnd" = 0 ]; then
+        background "cover-$SECONDS" bash "$wine_sh" "$wine_root" "$wintool" cover 4000
+        happened "covered wholly"
+    else
+        background "cover-$SECONDS" xmessage -geometry "$((pw / 3))x$((ph / 3))+$((pw / 4))+$((ph / 4))" chaos
+        happened "covered partly"
+    fi
+    covers+=("$!")
+}
+# Minimised by Windows' own call, and restored after 1 to 3 s.
+ev_minimize() {
+    rand 3
+    background "minimize-$SECONDS" bash "$wine_sh" "$wine_root" "$wintool" minimize $((1000 + rnd * 1000))
+    minimizers+=("$!")
+    happened "minimised"
+}
+ev_keys() { press_keys; }
+ev_drag() {
+    read -r pw ph < <(size)
+    drag_in 0 0 "$pw" "$ph"
+}
+ev_flood() {
+    read -r pw ph < <(size)
+    flood_in 0 0 "$pw" "$ph"
+}
+ev_rest() {
+    read -r pw ph < <(size)
+    rest_in 0 0 "$pw" "$ph"
+}
+
+# Each a weight: how often it comes against the others.
+events=(mode mode mode mode cover cover minimize keys keys drag drag flood rest rest cpu memory)
+
+# --- The run -------------------------------------------------------------------------------------
+chaos_start "$seed" "$minutes"
+# Warm-up: the picture turns, a family goes and comes back, the monitor changes mode and back.
+xdotool mousemove $((pw / 3)) $((ph / 3))
+sleep 1
+xdotool key 2 key 2
+for mode in 1280x720 1920x1080; do
+    xrandr --output DUMMY0 --mode "$mode"
+    sleep 2
+done
+checkpoint warm-up
+resources_start=$(resources "$prog_pid")
+chaos_events
+
+# --- The end: the mode of the start, a last checkpoint, resources, Esc ---------------------------
+end_transients
+xrandr --output DUMMY0 --mode 1920x1080
+chaos_end
+finish
