@@ -585,6 +585,13 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             hidden_ = false;
+            // SDL has just made a full-screen window the size of the monitor's mode at start-up:
+            // after a change of mode, its surface and the pointer's range would stop there.
+            if (desktop_ && xwindow_ && fullScreen_) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window_, &w, &h);
+                desktop_->RetellSize(xwindow_, w, h);
+            }
             CheckPlace();
             return;
         default:

@@ -265,6 +265,38 @@ void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
     XFlush(display_);
 }
 
+bool TX11Desktop::RetellSize(Window window, int sdlWidth, int sdlHeight) const {
+    if (!display_) return false;
+    // Held so that no configure of the window manager's falls between the size read and the events
+    // that tell it.
+    XGrabServer(display_);
+    XWindowAttributes a;
+    Window child = None;
+    int x = 0, y = 0;
+    const bool differs = XGetWindowAttributes(display_, window, &a) &&
+                         XTranslateCoordinates(display_, window, a.root, 0, 0, &x, &y, &child) &&
+                         (a.width != sdlWidth || a.height != sdlHeight);
+    if (differs) {
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = e.xconfigure.window = window;
+        // Sent events speak of the root's coordinates.
+        e.xconfigure.x = x;
+        e.xconfigure.y = y;
+        // SDL heeds a size only where it differs from the last configure event it saw, which had the
+        // server's: first the size SDL believes, then the server's.
+        e.xconfigure.width = sdlWidth;
+        e.xconfigure.height = sdlHeight;
+        XSendEvent(display_, window, False, StructureNotifyMask, &e);
+        e.xconfigure.width = a.width;
+        e.xconfigure.height = a.height;
+        XSendEvent(display_, window, False, StructureNotifyMask, &e);
+    }
+    XUngrabServer(display_);
+    XFlush(display_);
+    return differs;
+}
+
 int TX11Desktop::ScreenDepth() const { return display_ ? DefaultDepth(display_, DefaultScreen(display_)) : 0; }
 
 unsigned long TX11Desktop::ScreenVisualId() const {

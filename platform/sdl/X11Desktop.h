@@ -59,6 +59,11 @@ public:
     // _NET_WM_FULLSCREEN_MONITORS where the window manager has it, otherwise by leaving full screen,
     // moving to the monitor and asking for full screen again.
     void FullScreenOn(Window window, const TMonitor& m) const;
+    // Tells SDL the size the server has for `window` when SDL believes another (`sdlWidth` x
+    // `sdlHeight`), through configure events of our own; false when the two agree. SDL keeps each
+    // monitor's mode as it was at start-up, and takes a full-screen window shown or restored for
+    // that size, whatever the window manager gave it.
+    bool RetellSize(Window window, int sdlWidth, int sdlHeight) const;
     // Where the keyboard's focus is now, and giving it back there (or to the window under the pointer
     // when that window has gone).
     void SaveFocus();

@@ -26,7 +26,8 @@
 #   chaos_events                 until the run's time is up, a random event of events[] (each
 #                                ev_NAME, a name listed more often coming more often) every 1 to 5 s,
 #                                a checkpoint every 3 to 6 of them; the run's script defines ev_*,
-#                                end_transients and checkpoint
+#                                end_transients and checkpoint, and may define told_early_end,
+#                                which prints what the desktop logged when the program ended early
 #   chaos_end [WINDOW]           after the last checkpoint: the resources against the warm-up's, Esc
 #                                (to WINDOW, activated first, where given), the axes, no process left
 # Counts are kept in counts[KIND], checkpoints_passed and checkpoints_failed. The replay tool is
@@ -225,6 +226,12 @@ chaos_events() {
             next_checkpoint=$((3 + rnd))
         fi
     done
+    # Told while the desktop's own log is still there to read.
+    if ! kill -0 "$prog_pid" 2> /dev/null; then
+        fail "the program ended during the run, at $SECONDS s: $(tail -c 300 "$tmp/err" | tr '\n' ' ')"
+        [ "$(type -t told_early_end)" = function ] && told_early_end
+    fi
+    return 0
 }
 
 # shellcheck disable=SC2154,SC2120 # prog_pid and record: set by the run's script; WINDOW is optional

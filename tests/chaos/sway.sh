@@ -147,6 +147,8 @@ ev_rest() {
 }
 events=(mode mode scale disable workspace keys keys drag drag flood rest rest cpu memory)
 
+told_early_end() { echo "sway's log ends: $(tail -n 8 "$tmp/sway.log" | tr '\n' ' ')"; }
+
 # --- The run -------------------------------------------------------------------------------------
 chaos_start "$seed" "$minutes"
 # Warm-up: the picture turns, a family goes and comes back, the output changes mode and scale and
