@@ -156,5 +156,8 @@ chaos_events
 # --- The end: the mode of the start, a last checkpoint, resources, Esc ---------------------------
 end_transients
 xrandr --output DUMMY0 --mode 1920x1080
+# A cover of Windows' that was stopped leaves the keyboard with nobody, and without a window manager
+# nothing gives it back; a window restored from a minimise is the active one again.
+windows "$wintool" minimize 300
 chaos_end
 finish
