@@ -208,7 +208,9 @@ protected:
     void Pump(int waitMs) override {
         SDL_Event ev;
         // A signal does not wake the wait; the queue keeps waits short enough to notice one quickly.
-        if (waitMs > 0 && SDL_WaitEventTimeout(&ev, waitMs)) Translate(ev);
+        // On Wayland our thread reads the socket, and says when it has.
+        if (waitMs > 0 && wlClient_ && wlClient_->Reading()) wlClient_->Wait(waitMs);
+        else if (waitMs > 0 && SDL_WaitEventTimeout(&ev, waitMs)) Translate(ev);
         while (SDL_PollEvent(&ev)) Translate(ev);
         // After SDL has read what came, the part of it that is ours: frames shown, buffers given
         // back, the pointer.

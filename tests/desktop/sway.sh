@@ -4,7 +4,8 @@
 # on the output and shows the replay frame in the output's pixels, the pointer off the centre turns
 # the picture and on the centre pixel stops it; on sway's Xwayland, with the pointer resting at the
 # centre, the first frames are the still picture. On another workspace nothing is committed, and back
-# on its own the picture turns on. Screenshots by grim, the window's place from swaymsg.
+# on its own the picture turns on. A flood of pointer moves while the program's main thread waits
+# for the processor does not get it dropped. Screenshots by grim, the window's place from swaymsg.
 #   sway.sh QUORVELANTIS REPLAY XTOOL
 set -u
 here=$(dirname "$0")
@@ -89,6 +90,26 @@ if sway_at 1280 800 1 disable; then
     sleep 0.3
     shot_sway "$tmp/back-b.png"
     expect "back on its workspace the picture does not turn" test "$(differing "$tmp/back-a.png" "$tmp/back-b.png")" != 0
+    stop_program
+    # A flood of pointer moves while the program's main thread gets almost no time (the idle class,
+    # every core busy): sway drops a client once its socket is full, so the moves must be read all
+    # the same. Read only as the program pumped its events, 3,000 were enough to be dropped.
+    launch "${wayland[@]}"
+    if poll 5 placed_at "0 0 $W $H 1"; then
+        chrt --idle -p 0 "$prog_pid"
+        busy=()
+        for ((i = 0; i < $(nproc); i++)); do
+            background "busy-$i" sh -c 'while :; do :; done'
+            busy+=("$!")
+        done
+        "$xtool" flood $((W / 3)) $((H / 3)) 10000
+        sleep 1
+        for pid in "${busy[@]}"; do stop_helper "$pid"; done
+        sleep 1.5
+        expect "a flood of 10,000 moves while its main thread waited: $(head -c 200 "$tmp/err")" kill -0 "$prog_pid"
+    else
+        fail "before the flood: the window is at \"$(window_place)\", not full screen"
+    fi
     stop_program
     xdotool mousemove $((W / 2)) $((H / 2))
     stop_sway

@@ -1,8 +1,12 @@
 #include "platform/sdl/wayland/WaylandClient.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -44,9 +48,69 @@ TWaylandClient::TWaylandClient(wl_display* display) : display_(display) {
         Release();
         throw Exception(std::string("cannot show a picture on this display: the compositor offers no ") + missing);
     }
+    StartReading();
 }
 
-TWaylandClient::~TWaylandClient() { Release(); }
+TWaylandClient::~TWaylandClient() {
+    StopReading();
+    Release();
+}
+
+// A compositor on libwayland 1.21 drops a client whose socket is full (sway did, with "lost the
+// connection to the display", in floods of pointer moves while the machine was busy and the
+// program drawing), and SDL reads only when the program pumps its events. The thread reads, and
+// dispatches nothing: what it reads waits in SDL's queue and ours as before. libwayland lets
+// several threads read the one socket, each having said so (prepare) before it polls.
+void TWaylandClient::StartReading() {
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    readFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    readQueue_ = wl_display_create_queue(display_);
+    if (stopFd_ < 0 || readFd_ < 0 || !readQueue_) return;
+    reader_ = std::thread([this] { Read(); });
+}
+
+void TWaylandClient::StopReading() {
+    if (reader_.joinable()) {
+        const std::uint64_t one = 1;
+        // A counter of one eventfd, written once: nothing to refuse.
+        [[maybe_unused]] const ssize_t written = write(stopFd_, &one, sizeof one);
+        reader_.join();
+    }
+    if (readQueue_) wl_event_queue_destroy(readQueue_);
+    if (stopFd_ >= 0) close(stopFd_);
+    if (readFd_ >= 0) close(readFd_);
+    readQueue_ = nullptr, stopFd_ = -1, readFd_ = -1;
+}
+
+void TWaylandClient::Wait(int ms) {
+    pollfd fd = {readFd_, POLLIN, 0};
+    if (poll(&fd, 1, ms) <= 0) return;
+    // Emptied, so that the next wait waits for the next read.
+    std::uint64_t reads = 0;
+    [[maybe_unused]] const ssize_t taken = read(readFd_, &reads, sizeof reads);
+}
+
+void TWaylandClient::Read() {
+    pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    // Nothing is ever queued on readQueue_, so the thread can always say it will read.
+    while (wl_display_prepare_read_queue(display_, readQueue_) == 0) {
+        fds[0].revents = fds[1].revents = 0;
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            wl_display_cancel_read(display_);
+            continue;
+        }
+        if (ready <= 0 || fds[1].revents) {
+            wl_display_cancel_read(display_);
+            return;
+        }
+        // A failed connection: the main thread hears of it at its next dispatch.
+        const bool failed = wl_display_read_events(display_) < 0;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(readFd_, &one, sizeof one);
+        if (failed) return;
+    }
+}
 
 void TWaylandClient::Release() {
     if (viewporter_) wp_viewporter_destroy(viewporter_);

@@ -1,10 +1,12 @@
 // Our own objects on SDL's Wayland connection: a queue of our own, so that we never dispatch SDL's
 // events nor SDL ours, and the globals the wl_shm presenter and the pointer need. SDL reads the
-// socket as it pumps its events; we dispatch what it read for our queue.
+// socket as it pumps its events, and a thread of ours reads it whenever the compositor sends, even
+// while the program draws; we dispatch what was read for our queue.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 struct wl_compositor;
 struct wl_display;
@@ -34,6 +36,11 @@ public:
     void Flush();
     // Waits for the compositor to answer everything asked so far (our queue only).
     void Roundtrip();
+    // Whether the thread reads the socket; then Wait waits up to `ms` for it to have read something
+    // since the last wait. (SDL, waiting, would hold the socket as a reader, and libwayland lets no
+    // other read until it does.)
+    bool Reading() const { return reader_.joinable(); }
+    void Wait(int ms);
 
     wl_compositor* Compositor() const { return compositor_; }
     wl_subcompositor* Subcompositor() const { return subcompositor_; }
@@ -51,6 +58,9 @@ private:
     void Release();
     static void Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
     static void SeatName(void*, wl_seat*, const char*) {}
+    void StartReading();
+    void StopReading();
+    void Read();
     wl_display* display_;
     wl_event_queue* queue_ = nullptr;
     wl_display* wrapper_ = nullptr;
@@ -62,4 +72,9 @@ private:
     wp_viewporter* viewporter_ = nullptr;
     std::uint32_t capabilities_ = 0;
     std::function<void(std::uint32_t)> seatWatch_;
+    // The reading thread's own queue, which nothing uses (libwayland's readers each name one), what
+    // tells it to end, and what it tells of each read.
+    wl_event_queue* readQueue_ = nullptr;
+    int stopFd_ = -1, readFd_ = -1;
+    std::thread reader_;
 };
