@@ -23,6 +23,15 @@
 #   flood_in X Y W H             a flood of pointer moves across it ($xtool's)
 #   press_keys                   one to three of the keys 1 to 5
 #   ev_cpu, ev_memory            the events of load: cpu_burst or memory_burst, counted
+#   last_of PATTERN              the record's last line of a kind (an extended regex of kinds)
+#   checkpoint WHAT              transients ended, the pointer to the centre of the area the window
+#                                must cover, then up to three tries of waiting (20 s each) until it
+#                                is settled there and comparing the screen with the record's replay;
+#                                the run defines area (prints X Y W H), window_placed (the window
+#                                covers px py pw ph, as the desktop says), shoot OUT.png (the area)
+#                                and where_is (a few words on the window, for a failure), and may
+#                                define to_front (the window brought to the front first)
+#   ev_drag, ev_flood, ev_rest   input over the area
 #   chaos_events                 until the run's time is up, a random event of events[] (each
 #                                ev_NAME, a name listed more often coming more often) every 1 to 5 s,
 #                                a checkpoint every 3 to 6 of them; the run's script defines ev_*,
@@ -30,8 +39,8 @@
 #                                which prints what the desktop logged when the program ended early
 #   chaos_end [WINDOW]           after the last checkpoint: the resources against the warm-up's, Esc
 #                                (to WINDOW, activated first, where given), the axes, no process left
-# Counts are kept in counts[KIND], checkpoints_passed and checkpoints_failed. The replay tool is
-# $replay (program.sh sets it).
+# Counts are kept in counts[KIND], checkpoints_passed and checkpoints_failed; px py pw ph are the
+# area's, as last read. The replay tool is $replay (program.sh sets it).
 # shellcheck source=tests/lib/helpers.sh
 source "${BASH_SOURCE[0]%/*}/../lib/helpers.sh"
 
@@ -201,6 +210,19 @@ press_keys() {
     happened "keys"
 }
 
+ev_drag() {
+    read -r px py pw ph < <(area)
+    drag_in "$px" "$py" "$pw" "$ph"
+}
+ev_flood() {
+    read -r px py pw ph < <(area)
+    flood_in "$px" "$py" "$pw" "$ph"
+}
+ev_rest() {
+    read -r px py pw ph < <(area)
+    rest_in "$px" "$py" "$pw" "$ph"
+}
+
 ev_cpu() {
     cpu_burst
     happened "cpu burst"
@@ -209,6 +231,50 @@ ev_cpu() {
 ev_memory() {
     memory_burst
     happened "memory burst"
+}
+
+# shellcheck disable=SC2154 # record: set by the run's script
+last_of() { grep -E "^($1) " "$record" | tail -n 1; }
+
+# The window covers the area, the program was last handed the pointer at its centre and its size,
+# and two screenshots a quarter of a second apart are the same (the second in $tmp/settle-b.png).
+settled() {
+    window_placed || return 1
+    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
+    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
+    shoot "$tmp/settle-a.png" || return 1
+    sleep 0.25
+    shoot "$tmp/settle-b.png" || return 1
+    same "$tmp/settle-a.png" "$tmp/settle-b.png"
+}
+
+# Off the centre and back, so that the window hears of the pointer even if it rested there.
+to_centre() { xdotool mousemove $((px + pw / 2 + 1)) $((py + ph / 2)) mousemove $((px + pw / 2)) $((py + ph / 2)); }
+
+# shellcheck disable=SC2154 # record and prog_pid: set by the run's script
+checkpoint() {
+    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
+    end_transients
+    [ "$(type -t to_front)" = function ] && to_front
+    read -r px py pw ph < <(area)
+    to_centre
+    for try in 1 2 3; do
+        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
+        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
+            checkpoints_passed=$((checkpoints_passed + 1))
+            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
+            return 0
+        fi
+        # Not settled in time on a busy machine, or a late frame: once more from the centre.
+        to_centre
+    done
+    checkpoints_failed=$((checkpoints_failed + 1))
+    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png" 2> /dev/null
+    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
+    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script" &&
+        cp "$tmp/failed-$n-"*.png "$QV_SHOTS/" 2> /dev/null
+    fail "checkpoint $n ($what): $(where_is) over $px $py $pw $ph, last handed '$(last_of 'move|drag')' and\
+ '$(last_of 'screen|display')'; $(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
 }
 
 # shellcheck disable=SC2154 # events and prog_pid: set by the run's script

@@ -70,44 +70,14 @@ end_transients() {
     xdotool mouseup 1 2> /dev/null
 }
 
-last_of() { grep -E "^($1) " "$record" | tail -n 1; }
-
-settled() {
-    window_full || return 1
-    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
-    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
-    shot_output "$tmp/settle-a.png" || return 1
-    sleep 0.25
-    shot_output "$tmp/settle-b.png" || return 1
-    same "$tmp/settle-a.png" "$tmp/settle-b.png"
-}
-
-# The pointer off the centre and back: sway's cursor follows the X pointer in the output's pixels.
-centre() { xdotool mousemove $((pw / 2 + 1)) $((ph / 2)) mousemove $((pw / 2)) $((ph / 2)); }
-
-checkpoint() {
-    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
-    end_transients
+# The output, once enabled again; the window as sway has it.
+area() {
     poll 10 output_pixels > /dev/null
-    read -r pw ph < <(output_pixels)
-    centre
-    for try in 1 2 3; do
-        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
-        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
-            checkpoints_passed=$((checkpoints_passed + 1))
-            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
-            return 0
-        fi
-        centre
-    done
-    checkpoints_failed=$((checkpoints_failed + 1))
-    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png" 2> /dev/null
-    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
-    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script"
-    fail "checkpoint $n ($what): output ${pw}x$ph, full screen: $(window_full && echo yes || echo no),\
- last handed '$(last_of 'move|drag')' and '$(last_of 'screen|display')';\
- $(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
+    echo 0 0 "$(output_pixels)"
 }
+window_placed() { window_full; }
+shoot() { shot_output "$1"; }
+where_is() { echo "output ${pw}x$ph, full screen: $(window_full && echo yes || echo no)"; }
 
 # --- Events --------------------------------------------------------------------------------------
 modes=(1280x800 1024x768 1600x900 800x600)
@@ -133,18 +103,6 @@ ev_workspace() {
     happened "workspace switched away and back"
 }
 ev_keys() { press_keys; }
-ev_drag() {
-    read -r pw ph < <(output_pixels)
-    drag_in 0 0 "$pw" "$ph"
-}
-ev_flood() {
-    read -r pw ph < <(output_pixels)
-    flood_in 0 0 "$pw" "$ph"
-}
-ev_rest() {
-    read -r pw ph < <(output_pixels)
-    rest_in 0 0 "$pw" "$ph"
-}
 events=(mode mode scale disable workspace keys keys drag drag flood rest rest cpu memory)
 
 told_early_end() { echo "sway's log ends: $(tail -n 8 "$tmp/sway.log" | tr '\n' ' ')"; }

@@ -35,8 +35,10 @@ windows --start || abort "wine did not start on $DISPLAY"
 
 # The monitor's size as W H.
 size() { xrandr --listmonitors | awk '/\*/ { split($3, g, "[x/+]"); print g[1], g[3] }'; }
+# The whole monitor, which is the primary.
+area() { echo 0 0 "$(size)"; }
 
-read -r pw ph < <(size)
+read -r px py pw ph < <(area)
 xdotool mousemove $((pw / 2)) $((ph / 2))
 record=$tmp/record.script
 # Z: is the prefix's drive for the whole file system.
@@ -54,44 +56,9 @@ end_transients() {
     xdotool mouseup 1 2> /dev/null
 }
 
-last_of() { grep -E "^($1) " "$record" | tail -n 1; }
-
-# The window covers the monitor, the program was last handed the pointer at its centre and its size,
-# and the picture no longer changes.
-settled() {
-    [ "$("$xtool" geometry "$win")" = "0 0 $pw $ph" ] || return 1
-    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
-    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
-    shot "$tmp/settle-a.png" 0 0 "$pw" "$ph" || return 1
-    sleep 0.25
-    shot "$tmp/settle-b.png" 0 0 "$pw" "$ph" || return 1
-    same "$tmp/settle-a.png" "$tmp/settle-b.png"
-}
-
-checkpoint() {
-    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
-    end_transients
-    read -r pw ph < <(size)
-    # Off the centre and back, so that the window hears of the pointer even if it rested there.
-    xdotool mousemove $((pw / 2 + 1)) $((ph / 2)) mousemove $((pw / 2)) $((ph / 2))
-    for try in 1 2 3; do
-        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
-        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
-            checkpoints_passed=$((checkpoints_passed + 1))
-            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
-            return 0
-        fi
-        xdotool mousemove $((pw / 2 + 1)) $((ph / 2)) mousemove $((pw / 2)) $((ph / 2))
-    done
-    checkpoints_failed=$((checkpoints_failed + 1))
-    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png"
-    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
-    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script" &&
-        cp "$tmp/settle-b.png" "$tmp/replayed.png" "$QV_SHOTS/" 2> /dev/null
-    fail "checkpoint $n ($what): window at $("$xtool" geometry "$win") on a monitor of $pw x $ph, last handed\
- '$(last_of 'move|drag')' and '$(last_of 'screen|display')'; $(differing "$tmp/settle-b.png" "$tmp/replayed.png")\
- pixels differ from the replay"
-}
+window_placed() { [ "$("$xtool" geometry "$win")" = "0 0 $pw $ph" ]; }
+shoot() { shot "$1" 0 0 "$pw" "$ph"; }
+where_is() { echo "window at $("$xtool" geometry "$win")"; }
 
 # --- Events --------------------------------------------------------------------------------------
 ev_mode() {
@@ -104,7 +71,7 @@ ev_mode() {
 }
 # A window of Windows over the whole monitor, or an X window over a part of it.
 ev_cover() {
-    read -r pw ph < <(size)
+    read -r px py pw ph < <(area)
     rand 2
     if [ "$rnd" = 0 ]; then
         background "cover-$SECONDS" bash "$wine_sh" "$wine_root" "$wintool" cover 4000
@@ -123,18 +90,6 @@ ev_minimize() {
     happened "minimised"
 }
 ev_keys() { press_keys; }
-ev_drag() {
-    read -r pw ph < <(size)
-    drag_in 0 0 "$pw" "$ph"
-}
-ev_flood() {
-    read -r pw ph < <(size)
-    flood_in 0 0 "$pw" "$ph"
-}
-ev_rest() {
-    read -r pw ph < <(size)
-    rest_in 0 0 "$pw" "$ph"
-}
 
 # Each a weight: how often it comes against the others.
 events=(mode mode mode mode cover cover minimize keys keys drag drag flood rest rest cpu memory)

@@ -81,45 +81,13 @@ end_transients() {
     xdotool mouseup 1 2> /dev/null
 }
 
-last_of() { grep -E "^($1) " "$record" | tail -n 1; }
-
-# The window covers the primary, the program was last handed the pointer at its centre and its size,
-# and the picture no longer changes.
-settled() {
-    [ "$("$xtool" geometry "$win")" = "$px $py $pw $ph" ] || return 1
-    [ "$(last_of 'move|drag')" = "move $((pw / 2)) $((ph / 2))" ] || return 1
-    [ "$(last_of 'screen|display' | cut -d' ' -f2-)" = "$pw $ph" ] || return 1
-    shot "$tmp/settle-a.png" "$px" "$py" "$pw" "$ph" || return 1
-    sleep 0.25
-    shot "$tmp/settle-b.png" "$px" "$py" "$pw" "$ph" || return 1
-    same "$tmp/settle-a.png" "$tmp/settle-b.png"
-}
-
-checkpoint() {
-    local what=$1 n=$((checkpoints_passed + checkpoints_failed + 1)) try
-    end_transients
-    xdotool windowactivate "$win" 2> /dev/null
-    read -r px py pw ph < <(primary)
-    # Off the centre and back, so that the window hears of the pointer even if it rested there.
-    xdotool mousemove $((px + pw / 2 + 1)) $((py + ph / 2)) mousemove $((px + pw / 2)) $((py + ph / 2))
-    for try in 1 2 3; do
-        [ "$try" = 1 ] || echo "checkpoint $n ($what): try $try"
-        if poll 20 settled && replay_to "$record" "$tmp/replayed.png" && same "$tmp/settle-b.png" "$tmp/replayed.png"; then
-            checkpoints_passed=$((checkpoints_passed + 1))
-            echo "checkpoint $n ($what) at ${pw}x$ph: $(resources "$prog_pid")"
-            return 0
-        fi
-        # Not settled in time on a busy machine, or a late frame: once more from the centre.
-        xdotool mousemove $((px + pw / 2 + 1)) $((py + ph / 2)) mousemove $((px + pw / 2)) $((py + ph / 2))
-    done
-    checkpoints_failed=$((checkpoints_failed + 1))
-    cp "$tmp/settle-b.png" "$tmp/failed-$n-screen.png"
-    cp "$tmp/replayed.png" "$tmp/failed-$n-replay.png" 2> /dev/null
-    [ -n "${QV_SHOTS:-}" ] && mkdir -p "$QV_SHOTS" && cp "$record" "$QV_SHOTS/record-$n.script"
-    fail "checkpoint $n ($what): window at $("$xtool" geometry "$win") on a primary at $px $py $pw $ph\
- ($(xrandr --listmonitors | tail -n +2 | tr -s ' \n' ' ')), last handed '$(last_of 'move|drag')' and\
- '$(last_of 'screen|display')'; $(differing "$tmp/settle-b.png" "$tmp/replayed.png") pixels differ from the replay"
-}
+# The primary monitor, the window as the server has it, and the layout for a failure.
+area() { primary; }
+window_placed() { [ "$("$xtool" geometry "$win")" = "$px $py $pw $ph" ]; }
+shoot() { shot "$1" "$px" "$py" "$pw" "$ph"; }
+where_is() { echo "window at $("$xtool" geometry "$win") ($(xrandr --listmonitors | tail -n +2 | tr -s ' \n' ' '))"; }
+# The window, restored, to the front before a checkpoint's pointer moves.
+to_front() { xdotool windowactivate "$win" 2> /dev/null; }
 
 # --- Events --------------------------------------------------------------------------------------
 ev_mode() {
@@ -185,19 +153,6 @@ ev_keys() {
     xdotool windowactivate "$win" 2> /dev/null
     press_keys
 }
-ev_drag() {
-    read -r px py pw ph < <(primary)
-    drag_in "$px" "$py" "$pw" "$ph"
-}
-ev_flood() {
-    read -r px py pw ph < <(primary)
-    flood_in "$px" "$py" "$pw" "$ph"
-}
-ev_rest() {
-    read -r px py pw ph < <(primary)
-    rest_in "$px" "$py" "$pw" "$ph"
-}
-
 # Each a weight: how often it comes against the others.
 events=(mode mode mode primary other wm cover cover iconify keys keys drag drag flood rest rest cpu memory)
 
