@@ -21,8 +21,12 @@ mkdir -p "$HOME"
 background openbox openbox --sm-disable
 "$xtool" wm 10000 > /dev/null || abort "openbox did not start: $(tail -n 3 "$tmp/openbox.log" | tr '\n' ' ')"
 
-# Two screenshots of the monitor, W x H, a third of a second apart, are the same.
+# The pointer to the centre of the monitor, W x H, and two screenshots a third of a second apart are
+# the same. Moved again at each try: a move the program took before it heard of the new mode was
+# measured from the old centre, and the picture turns on until the next one.
 still() {
+    xdotool mousemove $(($1 / 2 + 1)) $(($2 / 2)) mousemove $(($1 / 2)) $(($2 / 2))
+    sleep 0.2
     shot "$tmp/a.png" 0 0 "$1" "$2" && sleep 0.3 && shot "$tmp/before.png" 0 0 "$1" "$2" && same "$tmp/a.png" "$tmp/before.png"
 }
 
@@ -40,7 +44,6 @@ for mode in 1920x1080 1280x720; do
         continue
     fi
     # At the new centre the picture comes to rest.
-    xdotool mousemove $((w / 2 + 1)) $((h / 2)) mousemove $((w / 2)) $((h / 2))
     poll 5 still "$w" "$h" || fail "at $mode the picture did not come to rest at the centre"
     xdotool windowminimize "$win"
     sleep 1
