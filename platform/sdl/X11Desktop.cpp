@@ -259,7 +259,10 @@ void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
         AskWindowManager(display_, window, "_NET_WM_STATE", on);
     } else {
         AskWindowManager(display_, window, "_NET_WM_STATE", off);
-        XMoveWindow(display_, window, m.x, m.y);
+        // The monitor's size too: openbox gives full screen on the monitor the window's plain area
+        // lies most on (counting its second monitor first), and the window's size before it went
+        // full screen, larger than this monitor, lay mostly over another.
+        XMoveResizeWindow(display_, window, m.x, m.y, static_cast<unsigned>(m.width), static_cast<unsigned>(m.height));
         AskWindowManager(display_, window, "_NET_WM_STATE", on);
     }
     XFlush(display_);

@@ -57,7 +57,7 @@ public:
     // Asks the window manager to show full-screen `window` on monitor `m`: it places such windows
     // itself, and leaves them where they are when the primary monitor changes. Through
     // _NET_WM_FULLSCREEN_MONITORS where the window manager has it, otherwise by leaving full screen,
-    // moving to the monitor and asking for full screen again.
+    // taking the monitor's place and size, and asking for full screen again.
     void FullScreenOn(Window window, const TMonitor& m) const;
     // Tells SDL the size the server has for `window` when SDL believes another (`sdlWidth` x
     // `sdlHeight`), through configure events of our own; false when the two agree. SDL keeps each
