@@ -268,8 +268,8 @@ void TX11Desktop::FullScreenOn(Window window, const TMonitor& m) const {
     XFlush(display_);
 }
 
-bool TX11Desktop::RetellSize(Window window, int sdlWidth, int sdlHeight) const {
-    if (!display_) return false;
+void TX11Desktop::RetellSize(Window window, int sdlWidth, int sdlHeight) const {
+    if (!display_) return;
     // Held so that no configure of the window manager's falls between the size read and the events
     // that tell it.
     XGrabServer(display_);
@@ -297,7 +297,6 @@ bool TX11Desktop::RetellSize(Window window, int sdlWidth, int sdlHeight) const {
     }
     XUngrabServer(display_);
     XFlush(display_);
-    return differs;
 }
 
 int TX11Desktop::ScreenDepth() const { return display_ ? DefaultDepth(display_, DefaultScreen(display_)) : 0; }

@@ -60,10 +60,10 @@ public:
     // taking the monitor's place and size, and asking for full screen again.
     void FullScreenOn(Window window, const TMonitor& m) const;
     // Tells SDL the size the server has for `window` when SDL believes another (`sdlWidth` x
-    // `sdlHeight`), through configure events of our own; false when the two agree. SDL keeps each
+    // `sdlHeight`), through configure events of our own. SDL keeps each
     // monitor's mode as it was at start-up, and takes a full-screen window shown or restored for
     // that size, whatever the window manager gave it.
-    bool RetellSize(Window window, int sdlWidth, int sdlHeight) const;
+    void RetellSize(Window window, int sdlWidth, int sdlHeight) const;
     // Where the keyboard's focus is now, and giving it back there (or to the window under the pointer
     // when that window has gone).
     void SaveFocus();

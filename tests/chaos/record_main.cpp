@@ -1,11 +1,12 @@
-// The program as it ships (SDL's backend on Linux, Windows' own on Windows), plus a record of every event its form is handed, written to
-// the file given as a replay script, a line at a time and flushed, so that a checkpoint can replay
-// it while the program runs. At the end the record holds every axis as "# axes ..." comments, in
+// The program as it ships (SDL's backend on Linux, Windows' own on Windows), plus a record of every
+// event its form is handed, written to the file given as a replay script, a line at a time and
+// flushed, so that a checkpoint can replay it while the program runs. At the end the record holds every axis as "# axes ..." comments, in
 // the replay tool's --axes format.
 //   quorvelantis-record RECORD
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "EventRecord.h"
@@ -21,6 +22,16 @@
 
 namespace {
 
+// The shipped backend, and the record's file: not inherited by anything the program starts; on
+// Windows binary, so that lines end in LF as the replay tool on Linux reads them.
+#ifdef _WIN32
+std::unique_ptr<TBackend> ShippedBackend() { return MakeWin32Backend(); }
+std::FILE* OpenRecord(const char* path) { return std::fopen(path, "wbN"); }
+#else
+std::unique_ptr<TBackend> ShippedBackend() { return MakeSdlBackend(); }
+std::FILE* OpenRecord(const char* path) { return std::fopen(path, "we"); }
+#endif
+
 unsigned bits(float f) {
     unsigned u;
     std::memcpy(&u, &f, sizeof u);
@@ -34,13 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quorvelantis-record RECORD\n");
         return 2;
     }
-    // Not inherited by anything the program starts; on Windows binary, so that lines end in LF as
-    // the replay tool on Linux reads them.
-#ifdef _WIN32
-    std::FILE* out = std::fopen(argv[1], "wbN");
-#else
-    std::FILE* out = std::fopen(argv[1], "we");
-#endif
+    std::FILE* out = OpenRecord(argv[1]);
     if (!out) {
         std::fprintf(stderr, "quorvelantis-record: cannot create %s: %s\n", argv[1], std::strerror(errno));
         return 2;
@@ -51,11 +56,7 @@ int main(int argc, char** argv) {
         if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::fflush(out) != 0) writeError = errno ? errno : EIO;
     });
 
-#ifdef _WIN32
-    auto backend = MakeWin32Backend();
-#else
-    auto backend = MakeSdlBackend();
-#endif
+    auto backend = ShippedBackend();
     TQueuedBackend* queued = dynamic_cast<TQueuedBackend*>(backend.get());
     if (!queued) {
         std::fprintf(stderr, "quorvelantis-record: the backend hands its events on no queue\n");
