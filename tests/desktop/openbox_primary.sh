@@ -35,7 +35,7 @@ poll 10 "$xtool" wm 1000 > /dev/null 2>&1 || abort "openbox did not start again"
 sleep 1
 
 # The first monitor smaller, the other one on at its right: each in turn made the primary, twice.
-xrandr --output DUMMY0 --mode 1024x768 && xrandr --output DUMMY1 --mode 1280x720 --right-of DUMMY0 ||
+{ xrandr --output DUMMY0 --mode 1024x768 && xrandr --output DUMMY1 --mode 1280x720 --right-of DUMMY0; } ||
     abort "xrandr could not place the monitors: $(xrandr --listmonitors | tr '\n' ' ')"
 # The dummy driver reports an output it has just switched on as connected only once probed again.
 xrandr > /dev/null
