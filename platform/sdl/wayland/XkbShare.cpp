@@ -27,7 +27,8 @@ struct Input {
 template <class Object>
 class Shelf {
 public:
-    // The object made from `input` before, with a new reference; else make(), kept while there is room.
+    // The object made from `input` before, with a new reference; else make()'s, kept while there
+    // is room.
     template <class Make, class Ref>
     Object* Get(Input input, Make make, Ref ref) {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -64,10 +65,14 @@ Function* Library(const char* name) {
 
 } // namespace
 
-// Exported from the executable (CMakeLists.txt), so that libSDL2's calls bind to these.
-xkb_keymap* xkb_keymap_new_from_string(xkb_context* context, const char* string, xkb_keymap_format format,
-                                       xkb_keymap_compile_flags flags) {
-    static auto* const compile = Library<decltype(xkb_keymap_new_from_string)>("xkb_keymap_new_from_string");
+// Exported from the executable (CMakeLists.txt), so that libSDL2's calls bind to these; visible
+// whatever the build's default, since a hidden symbol is never exported.
+#define QV_EXPORTED __attribute__((visibility("default")))
+
+QV_EXPORTED xkb_keymap* xkb_keymap_new_from_string(xkb_context* context, const char* string,
+                                                   xkb_keymap_format format, xkb_keymap_compile_flags flags) {
+    static auto* const compile =
+        Library<decltype(xkb_keymap_new_from_string)>("xkb_keymap_new_from_string");
     if (!compile) return nullptr;
     if (!context || !string) return compile(context, string, format, flags);
     return ShelfOf<xkb_keymap>().Get(
@@ -75,8 +80,8 @@ xkb_keymap* xkb_keymap_new_from_string(xkb_context* context, const char* string,
         xkb_keymap_ref);
 }
 
-xkb_compose_table* xkb_compose_table_new_from_locale(xkb_context* context, const char* locale,
-                                                     xkb_compose_compile_flags flags) {
+QV_EXPORTED xkb_compose_table* xkb_compose_table_new_from_locale(xkb_context* context, const char* locale,
+                                                                 xkb_compose_compile_flags flags) {
     static auto* const compile =
         Library<decltype(xkb_compose_table_new_from_locale)>("xkb_compose_table_new_from_locale");
     if (!compile) return nullptr;

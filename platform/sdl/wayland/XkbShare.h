@@ -1,9 +1,9 @@
 // SDL 2.26 compiles every keyboard map the compositor sends, with a compose table for the locale,
 // and never frees the ones before: sway sends the same map again after each change of its output,
-// about 200 kB each time. XkbShare.cpp puts its own libxkbcommon constructors for those two
-// objects in front of the library's, in every program on the SDL backend: the same input as before
-// gives the object compiled before, with a new reference. Both are immutable once made, so sharing
-// them is safe whoever asks.
+// about 240 kB each time (the map and the table about half each). XkbShare.cpp puts its own
+// libxkbcommon constructors for those two objects in front of the library's, in every program on
+// the SDL backend: the same input as before gives the object compiled before, with a new
+// reference. Both are immutable once made, so sharing them is safe whoever asks.
 #pragma once
 
 #include <cstddef>

@@ -46,7 +46,8 @@ const std::string& Us() {
 }
 
 xkb_keymap* Compile(xkb_context* context, const std::string& text) {
-    return xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    return xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
 }
 
 xkb_compose_table* Table(xkb_context* context, const char* locale) {
@@ -171,7 +172,8 @@ TEST(XkbShare, PastTheBoundEachCallCompilesAfreshAndTheKeptAreStillShared) {
 
 // libSDL2 binds its calls as the dynamic linker finds them: ours must be exported from the program.
 TEST(XkbShare, TheDynamicLinkerFindsOursBeforeTheLibrarys) {
-    EXPECT_EQ(dlsym(RTLD_DEFAULT, "xkb_keymap_new_from_string"), reinterpret_cast<void*>(&xkb_keymap_new_from_string));
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "xkb_keymap_new_from_string"),
+              reinterpret_cast<void*>(&xkb_keymap_new_from_string));
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "xkb_compose_table_new_from_locale"),
               reinterpret_cast<void*>(&xkb_compose_table_new_from_locale));
 }
