@@ -85,7 +85,12 @@ end_transients() {
 area() { primary; }
 window_placed() { [ "$("$xtool" geometry "$win")" = "$px $py $pw $ph" ]; }
 shoot() { shot "$1" "$px" "$py" "$pw" "$ph"; }
-where_is() { echo "window at $("$xtool" geometry "$win") ($(xrandr --listmonitors | tail -n +2 | tr -s ' \n' ' '))"; }
+# With the window's own pixels against the replay: under a compositing manager, whether the program
+# or the compositor left the screen behind.
+where_is() {
+    echo "window at $("$xtool" geometry "$win") ($(xrandr --listmonitors | tail -n +2 | tr -s ' \n' ' ')), its own\
+ pixels $("$xtool" wshot "$tmp/window.png" "$win" && differing "$tmp/window.png" "$tmp/replayed.png") from the replay"
+}
 # The window, restored, to the front before a checkpoint's pointer moves.
 to_front() { xdotool windowactivate "$win" 2> /dev/null; }
 

@@ -12,6 +12,8 @@
 //   xtool saver                     print the screen saver's state: on, off or disabled
 //   xtool frames WINDOW MS          print how many frames the window drew in MS milliseconds
 //   xtool shot OUT.png [X Y W H]    the whole screen or a part of it, at any depth, as 8-bit RGB
+//   xtool wshot OUT.png WINDOW      the window's own pixels (under a compositing manager, what it
+//                                   sent, whatever the screen shows)
 //   xtool roundtrip                 print how many 8-bit values fail to come back from the screen
 //   xtool diff A.png B.png [X0 Y0 X1 Y1]
 //                                   print the number of differing pixels (sizes must agree),
@@ -118,11 +120,11 @@ struct Masks {
     std::uint32_t rgb(unsigned long pixel) const { return r.to8(pixel) << 16 | g.to8(pixel) << 8 | b.to8(pixel); }
 };
 
-int shot(const char* out, int x, int y, int w, int h, bool whole) {
+int shot(const char* out, int x, int y, int w, int h, bool whole, Window from = None) {
     Display* d = open();
-    const Window root = DefaultRootWindow(d);
+    const Window root = from != None ? from : DefaultRootWindow(d);
     XWindowAttributes a;
-    XGetWindowAttributes(d, root, &a);
+    if (!XGetWindowAttributes(d, root, &a)) return 1;
     if (whole) x = 0, y = 0, w = a.width, h = a.height;
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > a.width || y + h > a.height) {
         std::fprintf(stderr, "xtool: %dx%d+%d+%d is not within the %dx%d screen\n", w, h, x, y, a.width, a.height);
@@ -374,6 +376,7 @@ int main(int argc, char** argv) {
         if (argc == 3) return shot(argv[2], 0, 0, 0, 0, true);
         return shot(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), false);
     }
+    if (cmd == "wshot" && argc == 4) return shot(argv[2], 0, 0, 0, 0, true, windowArg(argv[3]));
     if (cmd == "roundtrip" && argc == 2) return roundtrip();
     if (cmd == "diff" && (argc == 4 || argc == 8)) {
         TImage a, b;

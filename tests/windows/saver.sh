@@ -153,7 +153,9 @@ if wait_window > /dev/null; then
     expect "quorvelantis.exe /s is not the maximised window: $(tr '\n' ',' < "$tmp/window")" \
         grep -qx "maximised 1" "$tmp/window"
     first_frame "$W" "$H" "$tmp/first.png"
-    expect "quorvelantis.exe /s does not show the still start-up picture" poll 3 shows "$tmp/first.png" "$tmp/exe.png" shot
+    if poll 3 shows "$tmp/first.png" "$tmp/exe.png" shot; then pass; else
+        fail "quorvelantis.exe /s does not show the still start-up picture: $(differing "$tmp/exe.png" "$tmp/first.png") pixels differ"
+    fi
     xdotool key Escape
     wait_exit 3
     status=$?
