@@ -17,9 +17,7 @@ start_x xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -nore
 { xrandr --output DUMMY1 --off && xrandr --output DUMMY0 --primary --mode 1024x768; } ||
     abort "xrandr could not set the monitor: $(xrandr --listmonitors | tr '\n' ' ')"
 export HOME=$tmp/home
-mkdir -p "$HOME"
-background openbox openbox --sm-disable
-"$xtool" wm 10000 > /dev/null || abort "openbox did not start: $(tail -n 3 "$tmp/openbox.log" | tr '\n' ' ')"
+start_openbox openbox || abort "no window manager"
 
 # The pointer to the centre of the monitor, W x H, and two screenshots a third of a second apart are
 # the same. Moved again at each try: a move the program took before it heard of the new mode was

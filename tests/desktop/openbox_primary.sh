@@ -18,10 +18,8 @@ start_x xorg Xorg -config "$here/xorg-dummy.conf" -logfile "$tmp/xorg.log" -nore
 { xrandr --output DUMMY1 --off && xrandr --output DUMMY0 --primary --mode 1920x1080 && xrandr --addmode DUMMY1 1280x720; } ||
     abort "xrandr could not set the monitor: $(xrandr --listmonitors | tr '\n' ' ')"
 export HOME=$tmp/home
-mkdir -p "$HOME"
-background openbox openbox --sm-disable
+start_openbox openbox || abort "no window manager"
 openbox_pid=$!
-"$xtool" wm 10000 > /dev/null || abort "openbox did not start: $(tail -n 3 "$tmp/openbox.log" | tr '\n' ' ')"
 
 xdotool mousemove 960 540
 launch
@@ -30,8 +28,7 @@ expect "at 1920x1080 the window is at $("$xtool" geometry "$win")" poll 5 window
 # openbox killed, a new one takes the window in as it is, full screen: the size it keeps for the
 # window out of full screen is then that of the whole 1920x1080 monitor.
 stop_helper "$openbox_pid" KILL
-background openbox-again openbox --sm-disable
-poll 10 "$xtool" wm 1000 > /dev/null 2>&1 || abort "openbox did not start again"
+start_openbox openbox-again || abort "no window manager after the kill"
 sleep 1
 
 # The first monitor smaller, the other one on at its right: each in turn made the primary, twice.

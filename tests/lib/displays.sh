@@ -6,6 +6,8 @@
 #   start_x NAME SERVER [ARGS...]   an X server (Xvfb, Xorg) on a display it picks: exports DISPLAY
 #   new_runtime DIR                 makes DIR a runtime folder, as XDG_RUNTIME_DIR wants it
 #   start_bus RUNTIME               a session bus in RUNTIME: exports DBUS_SESSION_BUS_ADDRESS
+#   start_openbox NAME              openbox on DISPLAY, its log $tmp/NAME.log, its state in $HOME
+#                                   (made here); back once it has announced itself ($xtool's wm)
 # The compositors run on their X11 backends, in a window at the origin of the X screen, which must
 # be larger than their output; each leaves the pointer resting on its output's centre pixel.
 #   start_weston RUNTIME SOCKET W H SCALE [OPTION...]  weston (pixman) with an output of W x H
@@ -55,6 +57,14 @@ start_bus() {
     background bus dbus-daemon --session --nofork --address="unix:path=$bus"
     poll 5 test -S "$bus" || { echo "no session bus: $(tail -n 3 "$tmp/bus.log" | tr '\n' ' ')" >&2; return 1; }
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$bus
+}
+
+start_openbox() {
+    mkdir -p "$HOME"
+    background "$1" openbox --sm-disable
+    # Polled: after a kill, the root may still name the old one's window, which xtool cannot read.
+    poll 10 "${xtool:?}" wm 1000 > /dev/null 2>&1 ||
+        { echo "openbox did not start: $(tail -n 3 "$tmp/$1.log" | tr '\n' ' ')" >&2; return 1; }
 }
 
 # A window mapped under a resting pointer hears of no crossing, and compositors follow the X pointer
