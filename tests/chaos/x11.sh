@@ -125,7 +125,12 @@ ev_other() {
         happened "other monitor on"
     fi
 }
+# A new window manager holds the manager's selection: the root's check property will not do after a
+# replacement, since the one leaving may remove it after its successor has set it.
+new_owner() { local owner; owner=$("$xtool" owner WM_S0) && [ "$owner" != "$1" ]; }
 ev_wm() {
+    local before
+    before=$("$xtool" owner WM_S0)
     rand 2
     if [ "$rnd" = 0 ]; then
         stop_helper "$wm_pid" KILL
@@ -135,7 +140,7 @@ ev_wm() {
     fi
     # --replace takes over from a running one.
     start_wm
-    poll 15 wm_up || fail "$wm did not come back"
+    poll 15 new_owner "$before" || fail "$wm did not come back"
 }
 ev_cover() {
     read -r px py pw ph < <(primary)

@@ -3,6 +3,8 @@
 // state, and compares or counts pixels in PNGs.
 //   xtool wait NAME TIMEOUT_MS      print the id of the mapped window titled NAME
 //   xtool wm TIMEOUT_MS             wait for a window manager to announce itself; print its name
+//   xtool owner SELECTION           print the window owning the selection (WM_S0: the window
+//                                   manager's); fail if none does
 //   xtool geometry WINDOW           print "x y width height" in root coordinates
 //   xtool props WINDOW              print "icon WxH" and "decorations N" where set
 //   xtool wmstate WINDOW            print the atoms of _NET_WM_STATE, one a line
@@ -238,7 +240,7 @@ int frames(Window w, int ms) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: xtool wait|wm|geometry|props|wmstate|close|intern|saver|frames|shot|roundtrip|"
+    std::fprintf(stderr, "usage: xtool wait|wm|owner|geometry|props|wmstate|close|intern|saver|frames|shot|roundtrip|"
                          "diff|count|centroid|host ...\n");
     return 2;
 }
@@ -325,6 +327,13 @@ int main(int argc, char** argv) {
             std::printf("%s\n", name ? name : "?");
             if (name) XFree(name);
         }
+        return 0;
+    }
+    if (cmd == "owner" && argc == 3) {
+        Display* d = open();
+        const Window owner = XGetSelectionOwner(d, XInternAtom(d, argv[2], False));
+        if (owner == None) return 1;
+        std::printf("%lu\n", owner);
         return 0;
     }
     if (cmd == "intern" && argc == 3) {
