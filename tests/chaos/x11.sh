@@ -126,16 +126,18 @@ ev_other() {
     fi
 }
 # A new window manager holds the manager's selection: the root's check property will not do after a
-# replacement, since the one leaving may remove it after its successor has set it.
+# replacement, since the one leaving may remove it after its successor has set it. The owner is
+# compared only with a replaced one's, still connected: a new client in a killed one's place may be
+# given the same window ids.
 new_owner() { local owner; owner=$("$xtool" owner WM_S0) && [ "$owner" != "$1" ]; }
 ev_wm() {
-    local before
-    before=$("$xtool" owner WM_S0)
+    local before=none
     rand 2
     if [ "$rnd" = 0 ]; then
         stop_helper "$wm_pid" KILL
         happened "wm killed and restarted"
     else
+        before=$("$xtool" owner WM_S0)
         happened "wm replaced"
     fi
     # --replace takes over from a running one.
