@@ -49,6 +49,7 @@ void THeadlessBackend::OpenWindow(const TWindowSettings& settings) {
     shown_ = true;
     auto window = std::make_unique<TMemoryPresenter>(ColorToPixel(settings.color));
     window->SetExact(exactWindow_);
+    window->SetResendAtRest(resendAtRest_);
     window_ = window.get();
     SetPresenter(std::move(window));
     SizeWindow();

@@ -29,6 +29,11 @@ public:
     // Keep the window's damage as a window on a remote display does: narrow tiles, marked only where
     // the pixels differ. Before the window is shown.
     void SetExactWindow(bool exact) { exactWindow_ = exact; }
+    // Send a picture come to rest whole once more, as on X11. Before the window is shown.
+    void SetResendAtRest(bool resend) { resendAtRest_ = resend; }
+    // How many presents sent something, and whether the last sent the whole window.
+    long Sends() const { return window_ ? window_->Sends() : 0; }
+    bool LastWhole() const { return window_ && window_->LastWhole(); }
 
     // Called before each tick is dispatched (also when the timer is off); frame counts from 1.
     std::function<void(long frame)> BeforeTick;
@@ -72,6 +77,6 @@ private:
     TWindowSettings settings_;
     bool shown_ = false;
     bool seen_ = true;
-    bool exactWindow_ = false;
+    bool exactWindow_ = false, resendAtRest_ = false;
     long ticks_ = 0;
 };

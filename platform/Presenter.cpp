@@ -1,5 +1,7 @@
 #include "platform/Presenter.h"
 
+#include <algorithm>
+
 namespace {
 
 // Rows of a strip where the display reads the pixels from memory: rectangles that hug the changed
@@ -26,6 +28,7 @@ void TPresenter::Track(int width, int height) {
     tracker_.ResetWindow(width, height, exact_);
     // Room for a large frame's rectangles, so that frames allocate nothing.
     rects_.reserve(exact_ ? static_cast<std::size_t>(height) / kStripRows * 64 + 64 : TileRunsAtMost(width, height));
+    if (resendAtRest_) lastRects_.reserve(rects_.capacity());
 }
 
 void TPresenter::Present() {
@@ -48,5 +51,24 @@ void TPresenter::Present() {
         HugRects(tracker_.Drawn(), &tracker_.Changed(), width_, height_, kHugRows, rects_);
     tracker_.Sent();
     wholeNext_ = false;
-    if (!rects_.empty()) Send(rects_.data(), static_cast<int>(rects_.size()), whole);
+    // A whole frame is as good as a resend.
+    const bool rested = Rested() && !whole;
+    if (rested) rects_.assign(1, TBandRect{0, 0, width_, height_});
+    if (!rects_.empty()) Send(rects_.data(), static_cast<int>(rects_.size()), whole || rested);
+}
+
+bool TPresenter::Rested() {
+    if (!resendAtRest_) return false;
+    const bool same = std::equal(rects_.begin(), rects_.end(), lastRects_.begin(), lastRects_.end(),
+                                 [](const TBandRect& a, const TBandRect& b) {
+                                     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                                 });
+    if (!same) {
+        same_ = 0;
+        lastRects_.assign(rects_.begin(), rects_.end());
+        return false;
+    }
+    // Once, until the rectangles change again.
+    if (same_ >= kRestPresents) return false;
+    return ++same_ == kRestPresents;
 }

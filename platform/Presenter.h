@@ -36,6 +36,12 @@ public:
     // Sends the marked tiles themselves, run by run: for a presenter that finds out what really
     // changed before it tells the display.
     void SetTiles(bool tiles) { tiles_ = tiles; }
+    // Sends everything once when the picture has come to rest: a compositing manager that missed
+    // some of what was sent would otherwise show it wrong for as long as the picture rests. At rest
+    // a frame sends what the one before sent (the tiles drawn again, or nothing), kRestPresents
+    // presents in a row.
+    void SetResendAtRest(bool resend) { resendAtRest_ = resend; }
+    static constexpr int kRestPresents = 30;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -48,9 +54,12 @@ protected:
     TSurfaceTracker tracker_;
 
 private:
-    std::vector<TBandRect> rects_;
+    bool Rested();
+    std::vector<TBandRect> rects_, lastRects_;
     int width_ = 0, height_ = 0;
-    bool wholeNext_ = true, exact_ = false, tiles_ = false;
+    bool wholeNext_ = true, exact_ = false, tiles_ = false, resendAtRest_ = false;
+    // Presents in a row that sent lastRects_ again, up to kRestPresents.
+    int same_ = 0;
 };
 
 // A presenter whose frames are drawn into a buffer of its own and copied out as they are sent.

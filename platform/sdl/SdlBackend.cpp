@@ -326,7 +326,7 @@ protected:
             if (!direct_ || !static_cast<TSdlSurfacePresenter&>(*Presenter()).Unusable()) return false;
             // Another format after a change of visual: fall back to converting.
             direct_ = false;
-            SetPresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
+            UsePresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
             Presenter()->SetExact(exact_);
             if (!Presenter()->Fit()) return false;
         }
@@ -397,8 +397,8 @@ private:
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) throw Exception(std::string("cannot draw in the screen saver's window: ") + SDL_GetError());
         direct_ = TSdlSurfacePresenter::Usable(surface);
-        if (direct_) SetPresenter(std::make_unique<TSdlSurfacePresenter>(window_, background_));
-        else SetPresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
+        if (direct_) UsePresenter(std::make_unique<TSdlSurfacePresenter>(window_, background_));
+        else UsePresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
         Presenter()->SetExact(!desktop_->SharesMemory());
     }
 
@@ -502,8 +502,8 @@ private:
         if (useSurface) {
             if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
                 direct_ = TSdlSurfacePresenter::Usable(surface);
-                if (direct_) SetPresenter(std::make_unique<TSdlSurfacePresenter>(window_, background_));
-                else SetPresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
+                if (direct_) UsePresenter(std::make_unique<TSdlSurfacePresenter>(window_, background_));
+                else UsePresenter(std::make_unique<TSdlConvertedPresenter>(window_, background_));
                 Presenter()->SetExact(exact_);
                 return;
             }
@@ -511,7 +511,15 @@ private:
         // Paced by our timer, not by the display: no vsync.
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer) throw Exception(std::string("cannot show a picture on this display: ") + SDL_GetError());
-        SetPresenter(std::make_unique<TSdlTexturePresenter>(renderer, background_));
+        UsePresenter(std::make_unique<TSdlTexturePresenter>(renderer, background_));
+    }
+
+    // On X11 a compositing manager may miss some of what is sent: mutter was seen keeping a piece of
+    // an earlier frame on the screen over a still picture whose window held the right pixels. Not
+    // over a connection, where the whole picture would cost megabytes each time it rests.
+    void UsePresenter(std::unique_ptr<TPresenter> presenter) {
+        SetPresenter(std::move(presenter));
+        Presenter()->SetResendAtRest(xdisplay_ && desktop_ && desktop_->SharesMemory());
     }
 
     void Translate(const SDL_Event& ev) {

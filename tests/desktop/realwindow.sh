@@ -63,6 +63,18 @@ else
     fail "the turning window matches no frame the replay tool draws"
 fi
 
+# --- Pixels lost while it turns are whole again once it rests -------------------------------
+# A compositing manager may lose some of what was sent (mutter once kept a piece of an earlier frame
+# over a still picture). Here the window's top-left corner, mostly empty, is spoilt behind the
+# program's back while the picture turns: with the pointer back on the centre the picture comes to
+# rest and is sent whole once, and nothing spoilt is left.
+"$xtool" spoil "$win" 0 0 96 96 FF00FF
+xdotool mousemove $CX $CY
+spoilt_gone() { shot "$tmp/rested.png" && [ "$("$xtool" count "$tmp/rested.png" FF00FF)" = 0 ]; }
+if poll 3 spoilt_gone; then pass; else
+    fail "at rest, $("$xtool" count "$tmp/rested.png" FF00FF) pixels spoilt while the picture turned are left"
+fi
+
 # --- Keys: families shown and hidden ------------------------------------------------------
 xdotool mousemove $CX $CY
 sleep 0.3

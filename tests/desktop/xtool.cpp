@@ -22,6 +22,8 @@
 //                                   leaving out the box [X0,X1) x [Y0,Y1) when given
 //   xtool count PNG RRGGBB          print how many pixels have that colour
 //   xtool centroid PNG X0 Y0 X1 Y1  print the mean x and y of non-black pixels within the box
+//   xtool spoil WINDOW X Y W H RRGGBB   fill a box of the window with a colour, behind its owner's
+//                                   back (as pixels a display lost)
 //   xtool host W H [X Y]            make and show a plain W x H window at (X, Y) with no window
 //                                   manager's say, print its id, and keep it until killed
 #include <X11/Xatom.h>
@@ -241,7 +243,7 @@ int frames(Window w, int ms) {
 
 int usage() {
     std::fprintf(stderr, "usage: xtool wait|wm|owner|geometry|props|wmstate|close|intern|saver|frames|shot|roundtrip|"
-                         "diff|count|centroid|host ...\n");
+                         "diff|count|centroid|spoil|host ...\n");
     return 2;
 }
 
@@ -283,6 +285,18 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return 1;
+    }
+    if (cmd == "spoil" && argc == 8) {
+        Display* d = open();
+        const Window w = windowArg(argv[2]);
+        XGCValues v{};
+        v.foreground = std::strtoul(argv[7], nullptr, 16);
+        const GC gc = XCreateGC(d, w, GCForeground, &v);
+        XFillRectangle(d, w, gc, std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])),
+                       static_cast<unsigned>(std::atoi(argv[6])));
+        XFreeGC(d, gc);
+        XSync(d, False);
+        return 0;
     }
     if (cmd == "host" && (argc == 4 || argc == 6)) {
         Display* d = open();

@@ -61,6 +61,54 @@ TEST(Damage, LongRunsDrawEveryFrameAsThePlainPathDoes) {
     }
 }
 
+// Where asked, the program's picture is sent whole once each time it has come to rest: at start-up
+// and each time the pointer comes back to the centre, but not while it turns, not before it has
+// rested, and not again while it rests.
+TEST(Damage, ARestingPictureIsSentWholeOnceWhereAsked) {
+    for (const bool resend : {false, true}) {
+        SCOPED_TRACE(resend ? "resending" : "not resending");
+        resetProgramStartValues();
+        THeadlessBackend backend(320, 240);
+        backend.SetResendAtRest(resend);
+        // Still from the start, then twice turning for 20 frames and still at the centre for 100.
+        backend.QueueTick(100);
+        for (int round = 0; round < 2; ++round) {
+            backend.QueueMouseMove(40 + 200 * round, 30);
+            backend.QueueTick(20);
+            backend.QueueMouseMove(160, 120);
+            backend.QueueTick(100);
+        }
+        // Each frame: 'w' sent whole, 'p' sent in part, '.' sent nothing; 'c' the picture changed,
+        // '=' it did not.
+        std::string frames, changes;
+        long sent = backend.Sends();
+        std::uint64_t shown = 0;
+        backend.AfterTick = [&](long) {
+            frames += backend.Sends() == sent ? '.' : backend.LastWhole() ? 'w' : 'p';
+            sent = backend.Sends();
+            const auto& window = backend.WindowPixels();
+            const std::uint64_t now = hashPixels(window.data(), window.size());
+            changes += now == shown ? '=' : 'c';
+            shown = now;
+        };
+        EXPECT_EQ(RunProgram(backend, QuorvelantisMain), 0);
+        ASSERT_EQ(frames.size(), 340u);
+        SCOPED_TRACE(frames);
+        SCOPED_TRACE(changes);
+        for (const std::size_t still : {0u, 120u, 240u}) {
+            if (still > 0) EXPECT_EQ(frames.substr(still - 20, 20).find('w'), std::string::npos) << "whole while turning";
+            const std::string rest = frames.substr(still, 100);
+            EXPECT_EQ(std::count(rest.begin(), rest.end(), 'w'), resend ? 1 : 0) << "at rest from frame " << still;
+            if (!resend) continue;
+            // kRestPresents frames after the last change of the picture; one more when the first
+            // frame after it still sent other rectangles.
+            const std::size_t whole = frames.find('w', still), stopped = changes.find_last_of('c', whole);
+            EXPECT_GE(whole - stopped, static_cast<std::size_t>(TPresenter::kRestPresents));
+            EXPECT_LE(whole - stopped, static_cast<std::size_t>(TPresenter::kRestPresents) + 1);
+        }
+    }
+}
+
 // The canvas alone, with everything that may spoil what it knows: partial fills, another colour,
 // copies at other places or onto another target, other writes onto the target, direct pixel writes.
 struct Scene {
