@@ -69,6 +69,28 @@ else
 fi
 stop_program
 
+# --- quorvelantis.exe given /s: the program as it always was -------------------------------------
+# Before any click: wine keeps the buttons' state for all its programs and hears a release only in a
+# window of its own, so a click that ends the saver, which is gone before the release comes, can
+# leave the button held for the next program (its picture then zoomed as by a drag).
+xdotool mousemove $CX $CY
+run_windows "$exe" /s
+if wait_window > /dev/null; then
+    windows "$wintool" window 5000 > "$tmp/window" 2>&1
+    expect "quorvelantis.exe /s is not the maximised window: $(tr '\n' ',' < "$tmp/window")" \
+        grep -qx "maximised 1" "$tmp/window"
+    first_frame "$W" "$H" "$tmp/first.png"
+    if poll 3 shows "$tmp/first.png" "$tmp/exe.png" shot; then pass; else
+        fail "quorvelantis.exe /s does not show the still start-up picture: $(differing "$tmp/exe.png" "$tmp/first.png") pixels differ"
+    fi
+    xdotool key Escape
+    wait_exit 3
+    status=$?
+    expect "quorvelantis.exe /s: Esc gave status $status" test "$status" = 0
+else
+    fail "quorvelantis.exe /s: $(no_window)"
+fi
+
 # --- A key and a click end it too ----------------------------------------------------------------
 for how in "key a" "click 1"; do
     start_saver
@@ -144,24 +166,5 @@ for words in "/x|unrecognized argument '/x'" "/p 999999|no window 999999 to show
     status=$?
     expect "$given: the box '$answer' and status $status" test "$status" = 2 -a "${answer#"$message"}" != "$answer"
 done
-
-# --- quorvelantis.exe given /s: the program as it always was -------------------------------------
-xdotool mousemove $CX $CY
-run_windows "$exe" /s
-if wait_window > /dev/null; then
-    windows "$wintool" window 5000 > "$tmp/window" 2>&1
-    expect "quorvelantis.exe /s is not the maximised window: $(tr '\n' ',' < "$tmp/window")" \
-        grep -qx "maximised 1" "$tmp/window"
-    first_frame "$W" "$H" "$tmp/first.png"
-    if poll 3 shows "$tmp/first.png" "$tmp/exe.png" shot; then pass; else
-        fail "quorvelantis.exe /s does not show the still start-up picture: $(differing "$tmp/exe.png" "$tmp/first.png") pixels differ"
-    fi
-    xdotool key Escape
-    wait_exit 3
-    status=$?
-    expect "quorvelantis.exe /s: Esc gave status $status" test "$status" = 0
-else
-    fail "quorvelantis.exe /s: $(no_window)"
-fi
 
 finish
