@@ -96,8 +96,9 @@ TEST(Damage, ARestingPictureIsSentWholeOnceWhereAsked) {
         SCOPED_TRACE(frames);
         SCOPED_TRACE(changes);
         for (const std::size_t still : {0u, 120u, 240u}) {
-            if (still > 0)
+            if (still > 0) {
                 EXPECT_EQ(frames.substr(still - 20, 20).find('w'), std::string::npos) << "whole while turning";
+            }
             const std::string rest = frames.substr(still, 100);
             EXPECT_EQ(std::count(rest.begin(), rest.end(), 'w'), resend ? 1 : 0) << "at rest from frame " << still;
             if (!resend) continue;
